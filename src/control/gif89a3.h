@@ -80,6 +80,7 @@ class CGif89a3 : public IGif89a3 {
   HRESULT Play() override;
   HRESULT Stop() override;
   HRESULT get_FrameRate(double* pVal) override;
+  // members_snapshot.cpp
   HRESULT Capture(BSTR sFileName, LONG* pVal) override;
   HRESULT get_MotionDetectMode(LONG* pVal) override;
   HRESULT put_MotionDetectMode(LONG value) override;
