@@ -1,0 +1,78 @@
+// The picture pipeline: one run turns the JPEG bytes of one received picture
+// into everything the control does with it (count, decode, rotate, mirror,
+// motion check, date stamp, display, snapshot, recording), and the control's
+// drawing routine for WM_PAINT.
+//
+// Threads: the stream thread runs the pipeline once per picture; window
+// message 101 runs it once on a thread of its own. Each caller owns its own
+// PipelineBuffers, so two runs never share scratch images. The motion
+// reference (Motion) belongs to whichever thread runs the pipeline; the stream
+// thread and a message-101 run must not overlap on it (the caller serialises
+// them, e.g. by joining the 101 thread before the next stream picture).
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/win/window.h"
+#include "session/recording_state.h"
+#include "session/video_state.h"
+
+namespace gdi {
+class Surface;
+}
+
+namespace session {
+
+// The session's parts the pipeline reads and writes. All references must
+// outlive the run.
+struct PipelineParts {
+  LiveVideo& video;
+  PictureBuffers& pictures;  // m_byJpeg for RunStoredPicturePipeline
+  Motion& motion;
+  Snapshots& snapshots;
+  RecordingState& rec;
+  const std::atomic<int32_t>& auth_type;  // Credentials::AuthType
+  const std::atomic<win::HWND>& window;   // the control's window (0: none)
+};
+
+// Reusable per-thread scratch: the decoded picture, the rotation target, the
+// display image, the stamp surface and a copy of the JPEG bytes. Large
+// buffers grow to the biggest picture seen and are then reused, so a steady
+// stream allocates nothing per picture. Not thread-safe: one per thread.
+class PipelineBuffers {
+ public:
+  PipelineBuffers();
+  ~PipelineBuffers();
+  PipelineBuffers(const PipelineBuffers&) = delete;
+  PipelineBuffers& operator=(const PipelineBuffers&) = delete;
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// One run of the pipeline on `len` JPEG bytes at `jpeg` (the caller's copy of
+// the picture, e.g. the bytes it just handed on with HandOnPicture). Reports
+// nothing: outcomes are the window's pixels, the files written and the
+// notifications posted to MainhWnd.
+void RunPicturePipeline(PipelineParts& parts, const uint8_t* jpeg, size_t len, PipelineBuffers& scratch);
+
+// The run of window message 101: copies the picture now in m_byJpeg out under
+// the buffers' lock into `scratch`, then runs the pipeline on that copy.
+void RunStoredPicturePipeline(PipelineParts& parts, PipelineBuffers& scratch);
+
+// The drawing routine (WM_PAINT and container drawing): fills `bounds` of the
+// surface with `background` (0x00BBGGRR) and, in design mode (user_mode
+// false), writes "Tavik 3 Control" centred on one line. Returns S_OK (0).
+struct Rect {
+  int32_t left, top, right, bottom;
+};
+constexpr uint32_t kDefaultBackground = 0x00FFFFFF;  // white, when the host gives none
+int32_t DrawControl(gdi::Surface& surface, const Rect& bounds, bool user_mode,
+                    uint32_t background = kDefaultBackground);
+
+}  // namespace session
