@@ -1,0 +1,335 @@
+#include "shell.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "control/dispatch.h"
+#include "control/gif89a3.h"
+#include "json_writer.h"
+#include "platform/com/bstr.h"
+#include "platform/sys/clock.h"
+#include "save_picture.h"
+#include "shell_parser.h"
+
+namespace shell {
+namespace {
+
+using control::Kind;
+using control::Member;
+
+struct Planned {
+  Statement st;
+  const Member* member = nullptr;
+};
+
+// Picks the member a statement names, by the rules in shell_parser.h.
+const Member* Resolve(const Statement& st, std::string* err) {
+  auto candidates = control::FindMembers(st.name);
+  if (candidates.empty()) {
+    *err = "unknown member '" + st.name + "'";
+    return nullptr;
+  }
+  size_t n = st.args.size();
+  auto find = [&](Kind k, size_t in) -> const Member* {
+    for (const Member* m : candidates)
+      if (m->kind == k && control::InCount(*m) == in) return m;
+    return nullptr;
+  };
+  const Member* m = nullptr;
+  if (st.value) {
+    m = find(Kind::kPut, n + 1);
+    if (!m) *err = "'" + st.name + "' takes no value with " + std::to_string(n) + " argument(s)";
+  } else if (n == 0) {
+    m = find(Kind::kGet, 0);
+    if (!m) m = find(Kind::kMethod, 0);
+  } else {
+    m = find(Kind::kMethod, n);
+    if (!m) m = find(Kind::kGet, n);
+  }
+  if (!m && err->empty()) {
+    std::string want;
+    for (const Member* c : candidates) {
+      size_t in = control::InCount(*c);
+      if (c->kind == Kind::kPut)
+        want += (want.empty() ? "" : ", ") + std::string("put with ") + std::to_string(in) + " value(s)";
+      else
+        want += (want.empty() ? "" : ", ") + std::to_string(in) + " argument(s)";
+    }
+    *err = "'" + st.name + "' does not take " + std::to_string(n) + " argument(s) (" + want + ")";
+  }
+  return m;
+}
+
+com::Variant ToVariant(const Literal& lit) {
+  if (auto* i = std::get_if<int64_t>(&lit)) return com::Variant::I4(int32_t(uint32_t(uint64_t(*i))));
+  if (auto* d = std::get_if<double>(&lit)) return com::Variant::R8(*d);
+  if (auto* b = std::get_if<bool>(&lit)) return com::Variant::Bool(*b);
+  if (auto* s = std::get_if<std::string>(&lit)) return com::Variant::Str(com::Utf8ToUtf16(*s));
+  return com::Variant::NullStr();
+}
+
+std::string LiteralText(const Literal& lit) {
+  if (auto* i = std::get_if<int64_t>(&lit)) return std::to_string(*i);
+  if (auto* d = std::get_if<double>(&lit)) return std::to_string(*d);
+  if (auto* b = std::get_if<bool>(&lit)) return *b ? "true" : "false";
+  if (auto* s = std::get_if<std::string>(&lit)) return JsonString(*s);
+  return "null";
+}
+
+const char* VtName(VARTYPE vt) {
+  switch (vt) {
+    case VT_EMPTY: return "EMPTY";
+    case VT_NULL: return "NULL";
+    case VT_I2: return "I2";
+    case VT_I4: return "I4";
+    case VT_R8: return "R8";
+    case VT_BSTR: return "BSTR";
+    case VT_BOOL: return "BOOL";
+    case VT_UI1: return "UI1";
+    case VT_UI2: return "UI2";
+    case VT_UI4: return "UI4";
+    case VT_INT: return "INT";
+    case VT_UINT: return "UINT";
+    default: return "OTHER";
+  }
+}
+
+std::string Number(double d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17g", d);
+  return buf;
+}
+
+std::string BstrJson(BSTR b) {
+  if (!b) return "null";
+  return JsonString(com::Utf16ToUtf8(std::u16string_view(b, SysStringLen(b))));
+}
+
+// A plain VARIANT's value as JSON (no type wrapper).
+std::string RawValue(const VARIANT& v) {
+  switch (v.vt) {
+    case VT_I2: return std::to_string(v.iVal);
+    case VT_I4: case VT_INT: return std::to_string(v.lVal);
+    case VT_UI1: return std::to_string(v.bVal);
+    case VT_UI2: return std::to_string(v.uiVal);
+    case VT_UI4: case VT_UINT: return std::to_string(v.ulVal);
+    case VT_BOOL: return std::to_string(v.boolVal);
+    case VT_R8: return Number(v.dblVal);
+    case VT_BSTR: return BstrJson(v.bstrVal);
+    default: return "null";
+  }
+}
+
+std::string ParamValue(const control::Param& p, const VARIANT& v) {
+  if (p.type == control::ParamType::kVariant)
+    return std::string("{\"vt\": \"") + VtName(v.vt) + "\", \"value\": " + RawValue(v) + "}";
+  if (v.vt == VT_EMPTY) return "null";
+  return RawValue(v);
+}
+
+std::string HresultName(HRESULT hr) {
+  switch (hr) {
+    case S_OK: return "S_OK";
+    case S_FALSE: return "S_FALSE";
+    case E_NOTIMPL: return "E_NOTIMPL";
+    case E_POINTER: return "E_POINTER";
+    case E_INVALIDARG: return "E_INVALIDARG";
+    case E_FAIL: return "E_FAIL";
+    case E_NOINTERFACE: return "E_NOINTERFACE";
+    default: {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "0x%08X", uint32_t(hr));
+      return buf;
+    }
+  }
+}
+
+// Receives what is posted to the shell's window, prints it, and lets
+// wait-message statements take messages out in arrival order.
+class MessagePump {
+ public:
+  MessagePump(win::HWND hwnd, bool json, std::FILE* out, std::mutex& out_mu)
+      : hwnd_(hwnd), json_(json), out_(out), out_mu_(out_mu), thread_([this] { Loop(); }) {}
+  ~MessagePump() {
+    stop_ = true;
+    thread_.join();
+    Drain();
+  }
+
+  bool Wait(uint32_t message, int64_t timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+      for (auto it = unclaimed_.begin(); it != unclaimed_.end(); ++it) {
+        if (*it == message) {
+          unclaimed_.erase(it);
+          return true;
+        }
+      }
+      if (cv_.wait_until(lock, deadline) == std::cv_status::timeout) return false;
+    }
+  }
+
+ private:
+  void Loop() {
+    while (!stop_) {
+      if (auto m = win::GetMessage(hwnd_, 50)) Print(*m);
+    }
+  }
+  void Drain() {
+    while (auto m = win::GetMessage(hwnd_, 0)) Print(*m);
+  }
+  void Print(const win::Message& m) {
+    {
+      std::lock_guard<std::mutex> lock(out_mu_);
+      if (json_)
+        std::fprintf(out_, "{\"message\": %u, \"wParam\": %llu, \"lParam\": %lld}\n", m.message,
+                     (unsigned long long)m.wParam, (long long)m.lParam);
+      else
+        std::fprintf(out_, "message %u wParam=%llu lParam=%lld\n", m.message, (unsigned long long)m.wParam,
+                     (long long)m.lParam);
+      std::fflush(out_);
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    unclaimed_.push_back(m.message);
+    cv_.notify_all();
+  }
+
+  win::HWND hwnd_;
+  bool json_;
+  std::FILE* out_;
+  std::mutex& out_mu_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<uint32_t> unclaimed_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+void PrintResult(const Planned& p, const control::InvokeResult& r, const Options& o, std::FILE* out) {
+  const Member& m = *p.member;
+  std::string retval = "null", outs, readable_outs;
+  if (SUCCEEDED(r.hr)) {
+    for (size_t k = 0; k < m.params.size(); ++k) {
+      const control::Param& prm = m.params[k];
+      if (prm.dir & control::kIn) continue;
+      std::string v = ParamValue(prm, r.params[k].get());
+      if (prm.dir & control::kRetval) {
+        retval = v;
+      } else {
+        outs += (outs.empty() ? "" : ", ") + JsonString(prm.name) + ": " + v;
+        readable_outs += std::string(readable_outs.empty() ? "" : " ") + prm.name + "=" + v;
+      }
+    }
+  }
+  if (o.json) {
+    std::fprintf(out, "{\"member\": %s, \"hr\": %d, \"retval\": %s, \"out\": {%s}}\n", JsonString(m.name).c_str(),
+                 r.hr, retval.c_str(), outs.c_str());
+    return;
+  }
+  std::string line = m.name;
+  for (const Literal& a : p.st.args) line += " " + LiteralText(a);
+  if (p.st.value) line += " = " + LiteralText(*p.st.value);
+  std::vector<std::string> parts;
+  if (r.hr != S_OK) parts.push_back(HresultName(r.hr));
+  bool has_retval = false;
+  for (const control::Param& prm : m.params) has_retval |= (prm.dir & control::kRetval) != 0;
+  if (SUCCEEDED(r.hr) && has_retval) parts.push_back(retval);
+  if (!readable_outs.empty()) parts.push_back("(" + readable_outs + ")");
+  if (parts.empty()) parts.push_back("ok");
+  line += " ->";
+  for (const std::string& part : parts) line += " " + part;
+  std::fprintf(out, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+int RunScript(CGif89a3& control, std::istream& in, const Options& options, std::FILE* out, std::FILE* err) {
+  std::vector<Planned> plan;
+  std::string text;
+  int line = 0;
+  bool bad = false;
+  while (std::getline(in, text)) {
+    ++line;
+    auto parsed = ParseLine(text, line);
+    if (auto* e = std::get_if<ParseError>(&parsed)) {
+      std::fprintf(err, "tavik shell: line %d: %s\n", e->line, e->message.c_str());
+      bad = true;
+      continue;
+    }
+    Statement st = std::get<Statement>(parsed);
+    if (st.kind == StatementKind::kNone) continue;
+    Planned p{st, nullptr};
+    if (st.kind == StatementKind::kMember) {
+      std::string why;
+      p.member = Resolve(st, &why);
+      if (!p.member) {
+        std::fprintf(err, "tavik shell: line %d: %s\n", line, why.c_str());
+        bad = true;
+        continue;
+      }
+    }
+    plan.push_back(std::move(p));
+  }
+  if (bad) return 2;
+
+  win::HWND control_window = win::CreateWindow();
+  win::HWND host_window = win::CreateWindow();
+  control.AttachWindow(control_window);
+  control.put_MainhWnd(host_window);
+  std::mutex out_mu;
+  {
+    MessagePump pump(host_window, options.json, out, out_mu);
+    for (const Planned& p : plan) {
+      switch (p.st.kind) {
+        case StatementKind::kSleep:
+          sys::Sleep(uint32_t(p.st.number < 0 ? 0 : p.st.number));
+          break;
+        case StatementKind::kWaitMessage:
+          if (!pump.Wait(uint32_t(p.st.number), p.st.timeout_ms)) {
+            std::lock_guard<std::mutex> lock(out_mu);
+            std::fprintf(err, "tavik shell: line %d: no message %lld within %lld ms\n", p.st.line,
+                         (long long)p.st.number, (long long)p.st.timeout_ms);
+          }
+          break;
+        case StatementKind::kSavePicture: {
+          long n = SaveLastPicture(control.pictures, p.st.path, 3000);
+          std::lock_guard<std::mutex> lock(out_mu);
+          if (options.json)
+            std::fprintf(out, "{\"statement\": \"save-picture\", \"file\": %s, \"bytes\": %ld}\n",
+                         JsonString(p.st.path).c_str(), n);
+          else
+            std::fprintf(out, "save-picture %s -> %ld bytes\n", JsonString(p.st.path).c_str(), n);
+          break;
+        }
+        case StatementKind::kMember: {
+          std::vector<com::Variant> args;
+          for (const Literal& a : p.st.args) args.push_back(ToVariant(a));
+          if (p.st.value) args.push_back(ToVariant(*p.st.value));
+          std::vector<VARIANT> raw;
+          for (auto& a : args) raw.push_back(a.get());
+          control::InvokeResult r = control::Invoke(control, *p.member, raw);
+          std::lock_guard<std::mutex> lock(out_mu);
+          PrintResult(p, r, options, out);
+          std::fflush(out);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+  control.DetachWindow();
+  win::DestroyWindow(host_window);
+  win::DestroyWindow(control_window);
+  return 0;
+}
+
+}  // namespace shell

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "control/gif89a3.h"
+#include "shell.h"
+#include "shell_parser.h"
+
+namespace {
+
+struct ScriptRun {
+  int code;
+  std::string out, err;
+};
+
+ScriptRun RunText(const std::string& script, bool json = true) {
+  CGif89a3 control;
+  std::istringstream in(script);
+  char* out_buf = nullptr;
+  char* err_buf = nullptr;
+  size_t out_len = 0, err_len = 0;
+  std::FILE* out = open_memstream(&out_buf, &out_len);
+  std::FILE* err = open_memstream(&err_buf, &err_len);
+  int code = shell::RunScript(control, in, shell::Options{json}, out, err);
+  std::fclose(out);
+  std::fclose(err);
+  ScriptRun r{code, out_buf, err_buf};
+  free(out_buf);
+  free(err_buf);
+  return r;
+}
+
+}  // namespace
+
+TEST(ShellParser, Literals) {
+  auto st = std::get<shell::Statement>(shell::ParseLine(R"(Attachments 0x10 = "a\"b\\c\r\n")", 1));
+  ASSERT_EQ(st.args.size(), 1u);
+  EXPECT_EQ(std::get<int64_t>(st.args[0]), 16);
+  EXPECT_EQ(std::get<std::string>(*st.value), "a\"b\\c\r\n");
+  st = std::get<shell::Statement>(shell::ParseLine("SetConfigValue \"SysName\" -12", 1));
+  EXPECT_EQ(std::get<int64_t>(st.args[1]), -12);
+  st = std::get<shell::Statement>(shell::ParseLine("X null true false 2.5  # note", 1));
+  EXPECT_TRUE(std::holds_alternative<shell::NullLiteral>(st.args[0]));
+  EXPECT_TRUE(std::get<bool>(st.args[1]));
+  EXPECT_DOUBLE_EQ(std::get<double>(st.args[3]), 2.5);
+  EXPECT_EQ(std::get<shell::Statement>(shell::ParseLine("   # only a comment", 1)).kind, shell::StatementKind::kNone);
+  for (const char* bad : {"X \"open", "X = ", "X 12abc", "sleep soon", "= 5", "X \"a\\q\""})
+    EXPECT_TRUE(std::holds_alternative<shell::ParseError>(shell::ParseLine(bad, 7))) << bad;
+}
+
+TEST(Shell, GetsPutsAndCallsWithJsonOutput) {
+  ScriptRun r = RunText("RemotePort = 80\nRemotePort\nVersionInfo\nFoundDevServerStatus\nPlay\nsleep 1\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("{\"member\": \"RemotePort\", \"hr\": 0, \"retval\": null, \"out\": {}}"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("{\"member\": \"RemotePort\", \"hr\": 0, \"retval\": 80, \"out\": {}}"), std::string::npos);
+  EXPECT_NE(r.out.find("\"member\": \"VersionInfo\""), std::string::npos);
+}
+
+TEST(Shell, ChecksTheWholeScriptBeforeRunning) {
+  // The first line would change nothing visible; the error on line 3 stops
+  // everything before it runs.
+  ScriptRun r = RunText("RemotePort = 81\n# fine\nNoSuchMember\nTimeout 1 2 3\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("line 3: unknown member 'NoSuchMember'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 4:"), std::string::npos) << r.err;
+}
+
+TEST(Shell, ReadableOutputAndHresults) {
+  ScriptRun r = RunText("Timeout = 20\nTimeout\ntest\n", false);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("Timeout = 20 -> ok\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Timeout -> 20\n"), std::string::npos) << r.out;
+}
