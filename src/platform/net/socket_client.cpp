@@ -1,0 +1,256 @@
+#include "platform/net/socket_client.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// First IPv4 address of a dotted text or name.
+bool Resolve(std::string_view address, in_addr* out) {
+  std::string name(address);
+  if (name.find('\0') != std::string::npos || name.empty()) return false;
+  if (inet_pton(AF_INET, name.c_str(), out) == 1) return true;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
+  *out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
+  freeaddrinfo(res);
+  return true;
+}
+
+void SetIoTimeouts(int fd) {
+  timeval tv{};
+  tv.tv_sec = SocketClient::kIoTimeoutMs / 1000;
+  tv.tv_usec = (SocketClient::kIoTimeoutMs % 1000) * 1000;
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+}  // namespace
+
+SocketClient::~SocketClient() { Close(); }
+
+int SocketClient::Connect(int port, std::string_view address, int timeout_s) {
+  Close();
+  if (port < 0 || port > 65535) return -1;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(port));
+  if (!Resolve(address, &sa.sin_addr)) return -1;
+
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (timeout_s < 0) {
+    // The system's own connect time-out.
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  } else {
+    int flags = fcntl(fd, F_GETFL, 0);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int rc = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    if (rc != 0 && errno != EINPROGRESS) {
+      ::close(fd);
+      return -1;
+    }
+    if (rc != 0) {
+      pollfd p{fd, POLLOUT, 0};
+      int64_t limit_ms = static_cast<int64_t>(timeout_s) * 1000;
+      auto start = Clock::now();
+      for (;;) {
+        int64_t left = limit_ms - MsSince(start);
+        if (left < 0) left = 0;
+        int n = poll(&p, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          ::close(fd);
+          return -1;
+        }
+        break;
+      }
+      int err = 0;
+      socklen_t len = sizeof err;
+      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+        ::close(fd);
+        return -1;
+      }
+    }
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  SetIoTimeouts(fd);
+  fd_ = fd;
+  return 0;
+}
+
+bool SocketClient::WaitReadable(int timeout_ms) const {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  auto start = Clock::now();
+  for (;;) {
+    int left = timeout_ms - static_cast<int>(MsSince(start));
+    if (left < 0) left = 0;
+    int n = poll(&p, 1, left);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  }
+}
+
+bool SocketClient::IsDataWaiting() const { return WaitReadable(0); }
+
+void SocketClient::ClearReceiveBuffer() {
+  uint8_t scrap[256];
+  while (WaitReadable(0)) {
+    ssize_t n = recv(fd_, scrap, sizeof scrap, MSG_DONTWAIT);
+    if (n <= 0) break;  // closed or error: nothing more will come
+  }
+}
+
+int SocketClient::Send(std::string_view text) {
+  if (fd_ < 0) return -1;
+  if (text.empty()) return 0;
+  size_t sent = SendBlock(text.data(), text.size());
+  return sent == text.size() ? static_cast<int>(sent) : -1;
+}
+
+size_t SocketClient::SendBlock(const void* data, size_t count) {
+  if (fd_ < 0) return 0;
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t sent = 0;
+  while (sent < count) {
+    ssize_t n = ::send(fd_, p + sent, count - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+  return sent;
+}
+
+size_t SocketClient::ReceiveUntilQuiet(uint8_t* buf, size_t size, int idle_limit_100ms,
+                                       int first_wait_s) {
+  if (fd_ < 0 || size == 0) return 0;
+  // The first byte: awaited up to first_wait_s seconds.
+  auto start = Clock::now();
+  const int64_t first_wait_ms = static_cast<int64_t>(first_wait_s) * 1000;
+  while (!WaitReadable(100)) {
+    if (MsSince(start) > first_wait_ms) return 0;
+  }
+
+  const int64_t idle_ms = static_cast<int64_t>(idle_limit_100ms) * 100;
+  auto last_seen = Clock::now();
+  size_t have = 0;
+  int empty_reads = 0;
+  while (have < size) {
+    // Wait for data a step of 100 ms at a time, so that a peer that keeps the
+    // connection open and quiet ends the receive at the idle limit.
+    bool waiting = WaitReadable(0) || WaitReadable(100);
+    if (!waiting) {
+      if (MsSince(last_seen) > idle_ms) break;
+      continue;
+    }
+    last_seen = Clock::now();
+    ssize_t n = recv(fd_, buf + have, size - have, MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      break;
+    }
+    if (n == 0) {
+      // The peer closed: three empty reads 100 ms apart end the receive.
+      if (++empty_reads >= 3) break;
+      SleepMs(100);
+    } else {
+      empty_reads = 0;
+      have += static_cast<size_t>(n);
+    }
+    if (MsSince(last_seen) > idle_ms) break;
+  }
+  return have;
+}
+
+size_t SocketClient::ReceiveExact(uint8_t* buf, size_t count, int wait_s) {
+  if (fd_ < 0) return 0;
+  size_t have = 0;
+  for (int reads = 0; have < count && reads < kMaxExactReads; ++reads) {
+    if (wait_s > 0 && !WaitReadable(wait_s * 1000)) break;
+    ssize_t n = recv(fd_, buf + have, count - have, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // error, 30 s without data, or closed: no more will come
+    have += static_cast<size_t>(n);
+  }
+  return have;
+}
+
+int SocketClient::ReceiveOnce(uint8_t* buf, size_t size, int wait_s) {
+  if (fd_ < 0) return -1;
+  if (wait_s > 0 && !WaitReadable(wait_s * 1000)) return 0;
+  for (;;) {
+    ssize_t n = recv(fd_, buf, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    return static_cast<int>(n);
+  }
+}
+
+bool SocketClient::IsConnected() const {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  if (poll(&p, 1, 0) < 0) return false;
+  if (p.revents & (POLLERR | POLLHUP | POLLRDHUP | POLLNVAL)) return false;
+  if (p.revents & POLLIN) {
+    uint8_t b;
+    ssize_t n = recv(fd_, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+  }
+  return true;
+}
+
+void SocketClient::Close() {
+  if (fd_ < 0) return;
+  shutdown(fd_, SHUT_RDWR);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+bool SocketClient::IsAddress(std::string_view text) {
+  std::string s(text);
+  if (s.find('\0') != std::string::npos) return false;
+  in_addr a;
+  return inet_pton(AF_INET, s.c_str(), &a) == 1;
+}
+
+bool SocketClient::AddressFromName(std::string_view name, char* out, size_t size) {
+  in_addr a;
+  if (!out || size == 0 || !Resolve(name, &a)) return false;
+  char text[INET_ADDRSTRLEN];
+  if (!inet_ntop(AF_INET, &a, text, sizeof text)) return false;
+  size_t len = std::strlen(text);
+  if (len + 1 > size) return false;
+  std::memcpy(out, text, len + 1);
+  return true;
+}
+
+}  // namespace net
