@@ -1,0 +1,225 @@
+// Imaging layer: Dib allocation, JPEG information/decode/encode on good and
+// bad inputs, rotation direction and sizes, mirror and resize.
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/image/dib.h"
+#include "platform/image/jpeg.h"
+#include "platform/image/transform.h"
+
+namespace image {
+namespace {
+
+// The BGR value of a 24-bit pixel given top-down.
+uint32_t At(const Dib& d, int x, int y) {
+  const uint8_t* p = d.top_row(y) + x * 3;
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+void Set(Dib& d, int x, int y, uint32_t v) {
+  uint8_t* p = d.top_row(y) + x * 3;
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+  p[2] = (v >> 16) & 0xFF;
+}
+
+// 3 x 2, top-down:  A B C
+//                   D E F
+Dib Small() {
+  Dib d;
+  EXPECT_EQ(d.Allocate(3, 2, 24), Status::kOk);
+  const uint32_t v[2][3] = {{0xA, 0xB, 0xC}, {0xD, 0xE, 0xF}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) Set(d, x, y, v[y][x]);
+  return d;
+}
+
+std::vector<std::vector<uint32_t>> Grid(const Dib& d) {
+  std::vector<std::vector<uint32_t>> g(d.height(), std::vector<uint32_t>(d.width()));
+  for (int y = 0; y < d.height(); ++y)
+    for (int x = 0; x < d.width(); ++x) g[y][x] = At(d, x, y);
+  return g;
+}
+using G = std::vector<std::vector<uint32_t>>;
+
+TEST(Dib, AllocateLayout) {
+  Dib d;
+  EXPECT_EQ(d.Allocate(0, 10, 24), Status::kBadSize);
+  EXPECT_EQ(d.Allocate(10, 0, 24), Status::kBadSize);
+  EXPECT_EQ(d.Allocate(10, 10, 16), Status::kBadSize);
+  EXPECT_EQ(d.Allocate(65535, 65535, 24), Status::kBadSize);  // beyond kMaxBytes
+  ASSERT_EQ(d.Allocate(3, 2, 24), Status::kOk);
+  EXPECT_EQ(d.stride(), 12u);  // 9 bytes padded to 12
+  EXPECT_EQ(d.header().biSizeImage, 24u);
+  EXPECT_EQ(d.palette(), nullptr);
+  ASSERT_EQ(d.Allocate(5, 3, 8), Status::kOk);
+  EXPECT_EQ(d.stride(), 8u);
+  EXPECT_EQ(d.header().biClrUsed, 256u);
+  ASSERT_NE(d.palette(), nullptr);
+  EXPECT_EQ(d.palette()[200].rgbRed, 200);
+  EXPECT_EQ(d.palette()[200].rgbBlue, 200);
+  // Bottom-up: the top row is the last stored one.
+  EXPECT_EQ(d.top_row(0), d.pixels() + 2 * 8);
+}
+
+TEST(Transform, RotateQuarterAndHalfTurns) {
+  Dib s = Small(), t;
+  struct Case {
+    int angle;
+    G want;
+  } cases[] = {
+      // counter-clockwise: the top edge A B C goes to the left side, read upwards
+      {90, {{0xC, 0xF}, {0xB, 0xE}, {0xA, 0xD}}},
+      {270, {{0xD, 0xA}, {0xE, 0xB}, {0xF, 0xC}}},
+      {180, {{0xF, 0xE, 0xD}, {0xC, 0xB, 0xA}}},
+      {-90, {{0xD, 0xA}, {0xE, 0xB}, {0xF, 0xC}}},  // same as 270 when the target is h x w
+  };
+  for (const Case& c : cases) {
+    int32_t tw, th;
+    RotationTargetSize(c.angle == -90 ? 90 : c.angle, 3, 2, &tw, &th);
+    ASSERT_EQ(t.Allocate(tw, th, 24), Status::kOk);
+    ASSERT_EQ(Rotate(c.angle, s, t), Status::kOk);
+    EXPECT_EQ(Grid(t), c.want) << "angle " << c.angle;
+  }
+}
+
+TEST(Transform, RotateOtherAnglesIntoSquareTarget) {
+  int32_t tw, th;
+  RotationTargetSize(45, 640, 480, &tw, &th);
+  EXPECT_EQ(tw, 640);
+  EXPECT_EQ(th, 640);
+  RotationTargetSize(90, 640, 480, &tw, &th);
+  EXPECT_EQ(tw, 480);
+  EXPECT_EQ(th, 640);
+
+  // A 64 x 32 picture: left half red, right half blue. Turned 45 degrees
+  // counter-clockwise into 64 x 64 about the centre: the centre stays, the
+  // corners are the fill colour, the red half moves down-left.
+  Dib s, t;
+  ASSERT_EQ(s.Allocate(64, 32, 24), Status::kOk);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) Set(s, x, y, x < 32 ? 0xFF0000 : 0x0000FF);
+  ASSERT_EQ(t.Allocate(64, 64, 24), Status::kOk);
+  ASSERT_EQ(Rotate(45, s, t), Status::kOk);
+  EXPECT_EQ(At(t, 0, 0), 0u);
+  EXPECT_EQ(At(t, 63, 0), 0u);
+  EXPECT_EQ(At(t, 0, 63), 0u);
+  EXPECT_EQ(At(t, 63, 63), 0u);
+  EXPECT_EQ(At(t, 24, 40), 0xFF0000u);  // below-left of the centre: red
+  EXPECT_EQ(At(t, 40, 24), 0x0000FFu);  // above-right: blue
+  // 360 is no turn, placed at the top of the square (centred vertically).
+  ASSERT_EQ(Rotate(360, s, t), Status::kOk);
+  EXPECT_EQ(At(t, 10, 20), 0xFF0000u);
+  EXPECT_EQ(At(t, 10, 10), 0u);
+
+  Dib grey;
+  ASSERT_EQ(grey.Allocate(64, 64, 8), Status::kOk);
+  EXPECT_EQ(Rotate(90, s, grey), Status::kMismatch);
+}
+
+TEST(Transform, MirrorAndResize) {
+  Dib s = Small();
+  Mirror(s);
+  EXPECT_EQ(Grid(s), (G{{0xC, 0xB, 0xA}, {0xF, 0xE, 0xD}}));
+
+  Dib src = Small(), up, down;
+  ASSERT_EQ(up.Allocate(6, 4, 24), Status::kOk);
+  ASSERT_EQ(Resize(src, up), Status::kOk);
+  EXPECT_EQ(Grid(up), (G{{0xA, 0xA, 0xB, 0xB, 0xC, 0xC},
+                         {0xA, 0xA, 0xB, 0xB, 0xC, 0xC},
+                         {0xD, 0xD, 0xE, 0xE, 0xF, 0xF},
+                         {0xD, 0xD, 0xE, 0xE, 0xF, 0xF}}));
+  ASSERT_EQ(down.Allocate(2, 1, 24), Status::kOk);
+  ASSERT_EQ(Resize(src, down), Status::kOk);
+  EXPECT_EQ(Grid(down), (G{{0xA, 0xB}}));
+
+  Dib g;  // 8-bit mirror keeps each byte
+  ASSERT_EQ(g.Allocate(3, 1, 8), Status::kOk);
+  g.pixels()[0] = 1, g.pixels()[1] = 2, g.pixels()[2] = 3;
+  Mirror(g);
+  EXPECT_EQ(g.pixels()[0], 3);
+  EXPECT_EQ(g.pixels()[2], 1);
+}
+
+// JPEG bytes of a w x h picture of the given TurboJPEG pixel format.
+std::vector<uint8_t> MakeJpeg(int w, int h, int pf, int samp, int flags = 0) {
+  std::vector<uint8_t> px(size_t(w) * h * tjPixelSize[pf]);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 7) ^ (i / 97));
+  tjhandle c = tjInitCompress();
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  EXPECT_EQ(tjCompress2(c, px.data(), w, 0, h, pf, &buf, &size, samp, 85, flags), 0) << tjGetErrorStr2(c);
+  std::vector<uint8_t> out(buf, buf + size);
+  tjFree(buf);
+  tjDestroy(c);
+  return out;
+}
+
+TEST(Jpeg, InformationAndDecodeOfEachKind) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    Status info;
+    uint16_t bits;
+    Status decode;
+  };
+  std::vector<uint8_t> colour = MakeJpeg(64, 48, TJPF_BGR, TJSAMP_420);
+  std::vector<uint8_t> truncated(colour.begin(), colour.begin() + colour.size() / 2);
+  std::vector<Case> cases = {
+      {"colour", colour, Status::kOk, 24, Status::kOk},
+      {"grey", MakeJpeg(64, 48, TJPF_GRAY, TJSAMP_GRAY), Status::kOk, 8, Status::kOk},
+      {"progressive", MakeJpeg(64, 48, TJPF_BGR, TJSAMP_444, TJFLAG_PROGRESSIVE), Status::kOk, 24, Status::kOk},
+      // Data ending early decodes with the rest filled in (a codec warning).
+      {"truncated", truncated, Status::kOk, 24, Status::kOk},
+      // The codec cannot turn CMYK (YCCK) into BGR.
+      {"cmyk", MakeJpeg(64, 48, TJPF_CMYK, TJSAMP_444), Status::kOk, 24, Status::kDecode},
+      {"not jpeg", std::vector<uint8_t>(500, 0x42), Status::kNotJpeg, 0, Status::kNotJpeg},
+      {"header only", std::vector<uint8_t>(colour.begin(), colour.begin() + 20), Status::kNotJpeg, 0,
+       Status::kNotJpeg},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JpegInfo info;
+    ASSERT_EQ(ReadJpegInfo(c.bytes.data(), c.bytes.size(), &info), c.info);
+    Dib d;
+    if (c.info == Status::kOk) {
+      EXPECT_EQ(info.width, 64);
+      EXPECT_EQ(info.height, 48);
+      EXPECT_EQ(info.bits, c.bits);
+      ASSERT_EQ(d.Allocate(info.width, info.height, info.bits), Status::kOk);
+    }
+    EXPECT_EQ(DecodeJpeg(c.bytes.data(), c.bytes.size(), d), c.decode);
+  }
+  JpegInfo info;
+  EXPECT_EQ(ReadJpegInfo(nullptr, 0, &info), Status::kNotJpeg);
+  Dib wrong;
+  ASSERT_EQ(wrong.Allocate(10, 10, 24), Status::kOk);
+  EXPECT_EQ(DecodeJpeg(colour.data(), colour.size(), wrong), Status::kMismatch);
+}
+
+TEST(Jpeg, EncodeDecodeRoundTripKeepsOrientation) {
+  // Top half white, bottom half black: a bottom-up mix-up would swap them.
+  for (uint16_t bits : {uint16_t(24), uint16_t(8)}) {
+    Dib d;
+    ASSERT_EQ(d.Allocate(32, 16, bits), Status::kOk);
+    for (int y = 0; y < 16; ++y) std::memset(d.top_row(y), y < 8 ? 255 : 0, d.stride());
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(EncodeJpeg(d, 100, &bytes), Status::kOk);
+    JpegInfo info;
+    ASSERT_EQ(ReadJpegInfo(bytes.data(), bytes.size(), &info), Status::kOk);
+    EXPECT_EQ(info.bits, bits);
+    Dib back;
+    ASSERT_EQ(back.Allocate(info.width, info.height, info.bits), Status::kOk);
+    ASSERT_EQ(DecodeJpeg(bytes.data(), bytes.size(), back), Status::kOk);
+    EXPECT_GT(back.top_row(2)[0], 240);
+    EXPECT_LT(back.top_row(13)[0], 15);
+  }
+  Dib d;
+  ASSERT_EQ(d.Allocate(8, 8, 24), Status::kOk);
+  EXPECT_EQ(SaveJpegFile("/nonexistent-dir/x.jpg", d, 100), Status::kFile);
+}
+
+}  // namespace
+}  // namespace image

@@ -1,0 +1,91 @@
+#include "platform/image/jpeg.h"
+
+#include <turbojpeg.h>
+
+#include <cstdio>
+
+namespace image {
+namespace {
+
+// The thread's codec handles, made on first use and freed when the thread
+// ends.
+struct Handles {
+  tjhandle decoder = nullptr;
+  tjhandle encoder = nullptr;
+  ~Handles() {
+    if (decoder) tjDestroy(decoder);
+    if (encoder) tjDestroy(encoder);
+  }
+  tjhandle Decoder() {
+    if (!decoder) decoder = tjInitDecompress();
+    return decoder;
+  }
+  tjhandle Encoder() {
+    if (!encoder) encoder = tjInitCompress();
+    return encoder;
+  }
+};
+thread_local Handles t_handles;
+
+// TurboJPEG takes an unsigned long length; refuse what it cannot express.
+bool LengthOk(size_t len) { return len > 0 && len <= 0x7FFFFFFFu; }
+
+}  // namespace
+
+Status ReadJpegInfo(const uint8_t* bytes, size_t len, JpegInfo* info) {
+  if (!bytes || !LengthOk(len)) return Status::kNotJpeg;
+  tjhandle h = t_handles.Decoder();
+  if (!h) return Status::kNotJpeg;
+  int w = 0, ht = 0, subsamp = 0, colorspace = 0;
+  if (tjDecompressHeader3(h, bytes, static_cast<unsigned long>(len), &w, &ht, &subsamp, &colorspace) != 0)
+    return Status::kNotJpeg;
+  if (w <= 0 || ht <= 0) return Status::kNotJpeg;
+  info->width = w;
+  info->height = ht;
+  info->bits = colorspace == TJCS_GRAY ? 8 : 24;
+  return Status::kOk;
+}
+
+Status DecodeJpeg(const uint8_t* bytes, size_t len, Dib& dib) {
+  JpegInfo info;
+  if (Status s = ReadJpegInfo(bytes, len, &info); s != Status::kOk) return s;
+  if (dib.width() != info.width || dib.height() != info.height || dib.bits() != info.bits) return Status::kMismatch;
+  tjhandle h = t_handles.Decoder();
+  int format = info.bits == 8 ? TJPF_GRAY : TJPF_BGR;
+  int rc = tjDecompress2(h, bytes, static_cast<unsigned long>(len), dib.pixels(), info.width, int(dib.stride()),
+                         info.height, format, TJFLAG_BOTTOMUP);
+  // A warning (e.g. data ending early) still leaves a full picture.
+  if (rc != 0 && tjGetErrorCode(h) != TJERR_WARNING) return Status::kDecode;
+  return Status::kOk;
+}
+
+Status EncodeJpeg(const Dib& dib, int quality, std::vector<uint8_t>* out) {
+  if (dib.empty()) return Status::kBadSize;
+  tjhandle h = t_handles.Encoder();
+  if (!h) return Status::kEncode;
+  bool grey = dib.bits() == 8;
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  int rc = tjCompress2(h, dib.pixels(), dib.width(), int(dib.stride()), dib.height(), grey ? TJPF_GRAY : TJPF_BGR,
+                       &buf, &size, grey ? TJSAMP_GRAY : TJSAMP_420, quality, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT);
+  if (rc != 0 || !buf) {
+    if (buf) tjFree(buf);
+    return Status::kEncode;
+  }
+  out->assign(buf, buf + size);
+  tjFree(buf);
+  return Status::kOk;
+}
+
+Status SaveJpegFile(const std::string& path, const Dib& dib, int quality) {
+  std::vector<uint8_t> bytes;
+  if (Status s = EncodeJpeg(dib, quality, &bytes); s != Status::kOk) return s;
+  if (path.empty()) return Status::kFile;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return Status::kFile;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fclose(f) == 0) && ok;
+  return ok ? Status::kOk : Status::kFile;
+}
+
+}  // namespace image
