@@ -60,6 +60,8 @@ class SocketClient {
 
   // True when a read would not block: data, or the peer's close, is waiting.
   bool IsDataWaiting() const;
+  // Waits up to timeout_ms for IsDataWaiting(); its result.
+  bool WaitForData(int timeout_ms) const { return WaitReadable(timeout_ms); }
   // True while a connection is open and usable: not closed by the peer, no
   // error pending.
   bool IsConnected() const;

@@ -1,0 +1,16 @@
+// The TCP-mode route of ProbeCamera: a search datagram sent to the camera's
+// own address, whose answer becomes m_byCurrentDevice. Built with the datagram
+// protocol of the discovery code; a default that finds nothing (pVal 0) is
+// linked when that code is absent.
+#pragma once
+#include <cstdint>
+
+#include "session/connection_state.h"
+
+namespace camera {
+
+// Sets *pVal to -1 when the camera answered, else 0; sets ErrCode on
+// failures. The return value is true when *pVal was set to -1.
+bool ProbeByDatagram(session::Connection& conn, int32_t* pVal);
+
+}  // namespace camera
