@@ -1,0 +1,332 @@
+#include "platform/avi/mp43_writer.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "platform/avi/avifile.h"
+#include "platform/image/bitmap_info.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace avi {
+
+Mp43Settings Mp43SettingsFromState(const void* parms, uint32_t size) {
+  auto quality = [](int32_t q) {
+    if (q < 0) q = 0;
+    if (q > 100) q = 100;
+    Mp43Settings s;
+    s.qscale = int(std::lround(31.0 - q * 29.0 / 100.0));
+    return s;
+  };
+  const auto* b = static_cast<const uint8_t*>(parms);
+  if (b && size == 120) {
+    uint8_t rate = b[14];
+    int step = (rate >> 4) - 4;
+    if ((rate & 0x0F) == 9 && step >= 0 && step <= 5) {
+      Mp43Settings s;
+      s.bit_rate = int64_t(50 << step) * 8 * 1000;
+      return s;
+    }
+  } else if (b && size == 4) {
+    return quality(int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24));
+  }
+  return quality(75);
+}
+
+uint32_t Mp43Input::ImageSize() const {
+  return DibStride(width, uint16_t(bits)) * uint32_t(height < 0 ? -int64_t(height) : height);
+}
+
+namespace {
+
+constexpr int kIoBufferSize = 1 << 16;
+
+// The file under the muxer: our own descriptor, so that a write error can
+// cut the file back to its last whole chunk.
+struct FileSink {
+  int fd = -1;
+  int error = 0;  // first errno seen
+};
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+int SinkWrite(void* opaque, const uint8_t* buf, int size) {
+#else
+int SinkWrite(void* opaque, uint8_t* buf, int size) {
+#endif
+  auto* sink = static_cast<FileSink*>(opaque);
+  int done = 0;
+  while (done < size) {
+    ssize_t n = ::write(sink->fd, buf + done, size_t(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (!sink->error) sink->error = n < 0 ? errno : ENOSPC;
+      return AVERROR(sink->error);
+    }
+    done += int(n);
+  }
+  return size;
+}
+
+int64_t SinkSeek(void* opaque, int64_t offset, int whence) {
+  auto* sink = static_cast<FileSink*>(opaque);
+  if (whence & AVSEEK_SIZE) {
+    struct stat st {};
+    return fstat(sink->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+  }
+  off_t r = lseek(sink->fd, off_t(offset), whence & ~AVSEEK_FORCE);
+  return r < 0 ? AVERROR(errno) : int64_t(r);
+}
+
+}  // namespace
+
+struct Mp43AviWriter::Impl {
+  FileSink sink;
+  AVFormatContext* fmt = nullptr;
+  AVIOContext* io = nullptr;
+  AVCodecContext* enc = nullptr;
+  AVStream* st = nullptr;
+  SwsContext* sws = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* pkt = nullptr;    // encoded frames
+  AVPacket* empty = nullptr;  // the empty samples of skipped positions
+  Mp43Input input;
+  uint32_t palette32[256] = {};
+  int64_t next_position = 0;  // positions below this are in the file
+  int64_t good_size = 0;      // file size at the end of the last whole chunk
+  bool header_written = false;
+  bool finished = false;
+  HRESULT finish_result = AVIERR_OK;
+
+  ~Impl() {
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    av_packet_free(&empty);
+    avcodec_free_context(&enc);
+    if (fmt) avformat_free_context(fmt);
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+    if (sink.fd >= 0) ::close(sink.fd);
+  }
+
+  // Hands everything muxed so far to the file; on success the file ends on a
+  // whole chunk.
+  HRESULT Sync() {
+    avio_flush(io);
+    if (io->error < 0 || sink.error) return AVIERR_FILEWRITE;
+    good_size = avio_tell(io);
+    return AVIERR_OK;
+  }
+
+  // After a failed write the file may end inside a chunk: cut it back.
+  void CutToGood() {
+    if (sink.fd >= 0 && good_size > 0) {
+      if (ftruncate(sink.fd, off_t(good_size)) != 0) { /* nothing more can be done */ }
+    }
+  }
+
+  HRESULT Mux(AVPacket* p) {
+    p->stream_index = st->index;
+    int r = av_write_frame(fmt, p);
+    if (r < 0 || io->error < 0) return AVIERR_FILEWRITE;
+    return AVIERR_OK;
+  }
+
+  // Empty samples for the positions before `position`.
+  HRESULT FillTo(int64_t position) {
+    while (next_position < position) {
+      av_packet_unref(empty);
+      empty->pts = empty->dts = av_rescale_q(next_position, enc->time_base, st->time_base);
+      empty->duration = av_rescale_q(1, enc->time_base, st->time_base);
+      if (HRESULT hr = Mux(empty); FAILED(hr)) return hr;
+      ++next_position;
+    }
+    return AVIERR_OK;
+  }
+
+  // Muxes every packet the encoder has ready.
+  HRESULT Drain(int32_t* bytes) {
+    for (;;) {
+      int r = avcodec_receive_packet(enc, pkt);
+      if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return AVIERR_OK;
+      if (r < 0) return AVIERR_COMPRESSOR;
+      int64_t position = pkt->pts;
+      if (HRESULT hr = FillTo(position); FAILED(hr)) return hr;
+      pkt->dts = pkt->pts;  // intra only: nothing is reordered
+      pkt->flags |= AV_PKT_FLAG_KEY;
+      pkt->duration = 1;
+      av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+      if (bytes) *bytes += pkt->size;
+      HRESULT hr = Mux(pkt);
+      av_packet_unref(pkt);
+      if (FAILED(hr)) return hr;
+      next_position = position + 1;
+    }
+  }
+};
+
+Mp43AviWriter::Mp43AviWriter() : impl_(new Impl) {}
+Mp43AviWriter::~Mp43AviWriter() { Finish(); }
+
+HRESULT Mp43AviWriter::Create(const char* path, std::unique_ptr<Mp43AviWriter>* out) {
+  if (!path || !*path || !out) return AVIERR_BADPARAM;
+  std::unique_ptr<Mp43AviWriter> w(new Mp43AviWriter);
+  Impl& m = *w->impl_;
+  // Open without truncating first: the file is replaced only once we hold it.
+  m.sink.fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (m.sink.fd < 0) return AVIERR_FILEOPEN;
+  if (flock(m.sink.fd, LOCK_EX | LOCK_NB) != 0) return AVIERR_FILEOPEN;
+  if (ftruncate(m.sink.fd, 0) != 0) return AVIERR_FILEOPEN;
+  if (avformat_alloc_output_context2(&m.fmt, nullptr, "avi", nullptr) < 0 || !m.fmt) return AVIERR_MEMORY;
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+  if (!buffer) return AVIERR_MEMORY;
+  m.io = avio_alloc_context(buffer, kIoBufferSize, 1, &m.sink, nullptr, SinkWrite, SinkSeek);
+  if (!m.io) {
+    av_free(buffer);
+    return AVIERR_MEMORY;
+  }
+  m.fmt->pb = m.io;
+  m.pkt = av_packet_alloc();
+  m.empty = av_packet_alloc();
+  m.frame = av_frame_alloc();
+  if (!m.pkt || !m.empty || !m.frame) return AVIERR_MEMORY;
+  *out = std::move(w);
+  return AVIERR_OK;
+}
+
+bool Mp43AviWriter::started() const { return impl_->header_written; }
+
+HRESULT Mp43AviWriter::Start(const Mp43Input& input, const Mp43Settings& settings, uint32_t rate, uint32_t scale) {
+  Impl& m = *impl_;
+  if (m.header_written || m.finished) return AVIERR_UNSUPPORTED;
+  if (input.bits != 24 && input.bits != 8) return AVIERR_BADFORMAT;
+  if (input.width <= 0 || input.height == 0 || rate == 0 || scale == 0) return AVIERR_BADFORMAT;
+  m.input = input;
+  const int w = input.width, h = input.height < 0 ? -input.height : input.height;
+
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MSMPEG4V3);
+  if (!codec) return AVIERR_NOCOMPRESSOR;
+  m.enc = avcodec_alloc_context3(codec);
+  if (!m.enc) return AVIERR_MEMORY;
+  m.enc->width = w;
+  m.enc->height = h;
+  m.enc->pix_fmt = AV_PIX_FMT_YUV420P;
+  m.enc->time_base = AVRational{int(scale), int(rate)};
+  m.enc->framerate = AVRational{int(rate), int(scale)};
+  m.enc->gop_size = 1;  // every frame a key frame
+  m.enc->max_b_frames = 0;
+  m.enc->thread_count = 1;
+  m.enc->codec_tag = MakeFourCC('M', 'P', '4', '3');
+  if (settings.bit_rate > 0) {
+    m.enc->bit_rate = settings.bit_rate;
+  } else {
+    m.enc->flags |= AV_CODEC_FLAG_QSCALE;
+    m.enc->global_quality = FF_QP2LAMBDA * settings.qscale;
+  }
+  if (avcodec_open2(m.enc, codec, nullptr) < 0) return AVIERR_COMPRESSOR;
+
+  m.st = avformat_new_stream(m.fmt, nullptr);
+  if (!m.st) return AVIERR_MEMORY;
+  if (avcodec_parameters_from_context(m.st->codecpar, m.enc) < 0) return AVIERR_INTERNAL;
+  m.st->codecpar->codec_tag = m.enc->codec_tag;
+  m.st->time_base = m.enc->time_base;
+  m.st->avg_frame_rate = m.enc->framerate;
+  m.st->r_frame_rate = m.enc->framerate;
+
+  AVPixelFormat src = AV_PIX_FMT_BGR24;
+  if (input.bits == 8) {
+    bool grey = true;
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* e = input.palette[i];
+      m.palette32[i] = uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16 | 0xFF000000u;
+      grey = grey && e[0] == i && e[1] == i && e[2] == i;
+    }
+    src = grey ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_PAL8;
+  }
+  m.sws = sws_getContext(w, h, src, w, h, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (!m.sws) return AVIERR_BADFORMAT;
+  m.frame->format = AV_PIX_FMT_YUV420P;
+  m.frame->width = w;
+  m.frame->height = h;
+  if (av_frame_get_buffer(m.frame, 0) < 0) return AVIERR_MEMORY;
+
+  if (avformat_write_header(m.fmt, nullptr) < 0) return AVIERR_FILEWRITE;
+  m.header_written = true;
+  return m.Sync();
+}
+
+HRESULT Mp43AviWriter::Write(int64_t position, const uint8_t* pixels, int32_t* bytes_written) {
+  Impl& m = *impl_;
+  if (bytes_written) *bytes_written = 0;
+  if (!m.header_written || m.finished) return AVIERR_UNSUPPORTED;
+  if (!pixels) return AVIERR_BADPARAM;
+  if (position < m.next_position) return AVIERR_BADPARAM;
+  if (m.sink.error) return AVIERR_FILEWRITE;
+
+  const int h = m.enc->height;
+  const int stride = int(DibStride(m.input.width, uint16_t(m.input.bits)));
+  const uint8_t* src[4] = {pixels, nullptr, nullptr, nullptr};
+  int src_stride[4] = {stride, 0, 0, 0};
+  if (m.input.height > 0) {  // bottom-up rows: start at the top row, step back
+    src[0] = pixels + size_t(stride) * size_t(h - 1);
+    src_stride[0] = -stride;
+  }
+  if (m.input.bits == 8) src[1] = reinterpret_cast<const uint8_t*>(m.palette32);
+  if (av_frame_make_writable(m.frame) < 0) return AVIERR_MEMORY;
+  sws_scale(m.sws, src, src_stride, 0, h, m.frame->data, m.frame->linesize);
+  m.frame->pts = position;
+  m.frame->pict_type = AV_PICTURE_TYPE_I;
+  if (m.enc->flags & AV_CODEC_FLAG_QSCALE) m.frame->quality = m.enc->global_quality;
+
+  int32_t bytes = 0;
+  HRESULT hr = avcodec_send_frame(m.enc, m.frame) < 0 ? AVIERR_COMPRESSOR : m.Drain(&bytes);
+  if (SUCCEEDED(hr)) hr = m.Sync();
+  if (FAILED(hr)) {
+    m.CutToGood();
+    return hr;
+  }
+  if (bytes_written) *bytes_written = bytes;
+  return AVIERR_OK;
+}
+
+HRESULT Mp43AviWriter::Finish() {
+  Impl& m = *impl_;
+  if (m.finished) return m.finish_result;
+  m.finished = true;
+  HRESULT hr = AVIERR_OK;
+  if (m.header_written) {
+    if (!m.sink.error) {
+      if (avcodec_send_frame(m.enc, nullptr) >= 0) hr = m.Drain(nullptr);
+    }
+    if (!m.sink.error && av_write_trailer(m.fmt) < 0) hr = AVIERR_FILEWRITE;
+    avio_flush(m.io);
+    if (m.io->error < 0 || m.sink.error) {
+      hr = AVIERR_FILEWRITE;
+      // The index or the header sizes could not be written: keep the
+      // index-less prefix, which is whole up to the last chunk.
+      m.CutToGood();
+    }
+  }
+  if (m.sink.fd >= 0) {
+    if (::close(m.sink.fd) != 0 && SUCCEEDED(hr)) hr = AVIERR_FILEWRITE;
+    m.sink.fd = -1;
+  }
+  m.finish_result = hr;
+  return hr;
+}
+
+}  // namespace avi
