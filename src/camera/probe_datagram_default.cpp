@@ -1,11 +1,16 @@
-// Stand-in for the datagram probe until the discovery code provides it.
+// ProbeCamera's TCP-mode route, carried out by the discovery code's datagram
+// probe.
 #include "camera/probe_datagram.h"
+
+#include "discovery/tcp_probe.h"
 
 namespace camera {
 
-__attribute__((weak)) bool ProbeByDatagram(session::Connection& conn, int32_t* pVal) {
-  if (pVal) *pVal = 0;
-  return false;
+bool ProbeByDatagram(session::Connection& conn, int32_t* pVal) {
+  int32_t v = 0;
+  discovery::ProbeByDatagram(conn, &v);
+  if (pVal) *pVal = v;
+  return v == -1;
 }
 
 }  // namespace camera

@@ -1,0 +1,130 @@
+#include "discovery/broadcast_setup.h"
+
+#include <functional>
+
+#include "discovery/login_answer.h"
+#include "config/block_codec.h"
+#include "discovery/datagram_header.h"
+#include "discovery/datagram_seq.h"
+#include "platform/net/datagram_socket.h"
+
+namespace discovery {
+
+namespace {
+
+Header CommandHeader(uint16_t seq, Command cmd, const std::array<uint8_t, 6>& mac,
+                     const std::array<uint8_t, 4>& ip) {
+  Header h;
+  h.seq = seq;
+  h.command = static_cast<uint16_t>(cmd);
+  h.mac = mac;
+  h.address = ip;
+  return h;
+}
+
+// One broadcast exchange. make_request is called before every send;
+// decide turns the first datagram received into the result.
+SetupResult Exchange(const DatagramTarget& target, int wait_s, size_t answer_size,
+                     const std::function<std::vector<uint8_t>()>& make_request,
+                     const std::function<SetupResult(DatagramView)>& decide) {
+  SetupResult r;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    net::DatagramSocket sock;
+    if (sock.Create(0, target.port, target.address) != 0) return {kErrConnect, 0};
+    if (sock.SetSockOpt(net::kOptBroadcast, 1) != 0) return {kErrBroadcast, 0};
+    const auto req = make_request();
+    int n = static_cast<int>(req.size());
+    if (sock.Send(req.data(), n) != 0) return {kErrSend, 0};
+    std::vector<uint8_t> answer(answer_size);
+    int len = static_cast<int>(answer.size());
+    const int got = sock.Receive(answer.data(), len, wait_s);
+    if (got != 0 && got != 1) {
+      r = {kErrNoAnswer, 0};
+      continue;  // the socket closes at the end of the attempt
+    }
+    return decide(DatagramView(std::span<const uint8_t>(answer.data(), static_cast<size_t>(len))));
+  }
+  return r;
+}
+
+}  // namespace
+
+std::vector<uint8_t> SetAddressRequest(uint16_t seq, const std::array<uint8_t, 6>& mac,
+                                       const std::array<uint8_t, 4>& ip, const std::array<uint8_t, 4>& mask,
+                                       const std::array<uint8_t, 4>& gateway) {
+  uint8_t payload[8];
+  for (size_t i = 0; i < 4; ++i) {
+    payload[i] = mask[i];
+    payload[4 + i] = gateway[i];
+  }
+  return BuildDatagram(CommandHeader(seq, Command::kSetAddress, mac, ip), payload);
+}
+
+std::vector<uint8_t> AuthQueryRequest(uint16_t seq, const std::array<uint8_t, 6>& mac,
+                                      const std::array<uint8_t, 4>& host_ip) {
+  return BuildDatagram(CommandHeader(seq, Command::kAuthQuery, mac, host_ip));
+}
+
+std::vector<uint8_t> PasswordCheckRequest(uint16_t seq, const std::array<uint8_t, 6>& mac,
+                                          const std::array<uint8_t, 4>& host_ip, std::string_view user,
+                                          std::string_view password,
+                                          const std::array<uint8_t, 80>& challenge) {
+  const auto answer = LoginAnswer(user, password, challenge);
+  return BuildDatagram(CommandHeader(seq, Command::kPasswordCheck, mac, host_ip), answer);
+}
+
+SetupResult BroadcastSetAddress(session::Connection& conn, const SetAddressArgs& args,
+                                const DatagramTarget& target) {
+  const uint16_t seq = NextDatagramSeq(conn);
+  if (args.absent) {
+    SetupResult r{conn.ErrCode.load(), 0, true};
+    return r;
+  }
+  std::array<uint8_t, 4> ip{}, mask{}, gw{};
+  config::ParseDotted(args.address, ip.data());  // failure leaves the bytes read so far
+  config::ParseDotted(args.mask, mask.data());
+  config::ParseDotted(args.gateway, gw.data());
+  const auto mac = conn.m_byCameraMAC;
+  const auto req = SetAddressRequest(seq, mac, ip, mask, gw);
+  return Exchange(target, kSetAddressWait, hdr::kSize, [&] { return req; },
+                  [&](DatagramView v) -> SetupResult {
+                    if (!v.Answers(seq, mac)) return {kErrOther, 0};
+                    return {kAnswered, v.Status() == kStatusDone ? -1 : 0};
+                  });
+}
+
+SetupResult BroadcastAuthQuery(session::Connection& conn, std::array<uint8_t, 80>& challenge,
+                               const DatagramTarget& target) {
+  const uint16_t seq = NextDatagramSeq(conn);
+  const auto mac = conn.m_byCameraMAC;
+  const auto req = AuthQueryRequest(seq, mac, conn.m_byHostIP);
+  return Exchange(target, kAuthQueryWait, hdr::kSize + 80, [&] { return req; },
+                  [&](DatagramView v) -> SetupResult {
+                    if (!v.Answers(seq, mac)) return {kErrOther, 0};
+                    if (v.Status() == kStatusDone) return {kAnswered, 3};
+                    if (v.Status() != kStatusAuthWanted) return {kAnswered, 0};
+                    const auto p = v.Payload();  // a short answer leaves zeros
+                    challenge.fill(0);
+                    for (size_t i = 0; i < challenge.size() && i < p.size(); ++i) challenge[i] = p[i];
+                    return {kAnswered, 2};
+                  });
+}
+
+SetupResult BroadcastPasswordCheck(session::Connection& conn, std::string_view user,
+                                   std::string_view password, const std::array<uint8_t, 80>& challenge,
+                                   const DatagramTarget& target) {
+  const uint16_t seq = NextDatagramSeq(conn);
+  const auto mac = conn.m_byCameraMAC;
+  const auto host_ip = conn.m_byHostIP;
+  return Exchange(
+      target, kPasswordWait, hdr::kSize,
+      [&] { return PasswordCheckRequest(seq, mac, host_ip, user, password, challenge); },
+      [&](DatagramView v) -> SetupResult {
+        if (!v.Answers(seq, mac)) return {kErrOther, 0};
+        if (v.Status() == kStatusDone) return {kAnswered, 3};
+        if (v.Status() == kStatusAuthWanted) return {kAnswered, 2};
+        return {kAnswered, 0};
+      });
+}
+
+}  // namespace discovery

@@ -1,0 +1,111 @@
+#include "platform/net/multicast_socket.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/net/adapters.h"
+
+namespace net {
+
+int MulticastReceiver::Open(const in_addr& local, const in_addr& group, uint16_t port) {
+  Close();
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  auto fail = [&] {
+    ::close(fd);
+    return -1;
+  };
+  int one = 1, zero = 0;
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) return fail();
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr = group;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return fail();
+  ip_mreq m{};
+  m.imr_multiaddr = group;
+  m.imr_interface = local;
+  if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0) return fail();
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &zero, sizeof zero) != 0) return fail();
+  if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &one, sizeof one) != 0) return fail();
+  ifindex_ = local.s_addr == htonl(INADDR_ANY) ? 0 : InterfaceOfAddress(local);
+  fd_ = fd;
+  return 0;
+}
+
+int MulticastReceiver::Receive(uint8_t* buf, size_t size, int timeout_ms, size_t* len) {
+  *len = 0;
+  if (fd_ < 0) return -1;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left < 0) left = 0;
+    pollfd p{fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) return 0;
+    iovec iov{buf, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n = ::recvmsg(fd_, &msg, MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return -1;
+    }
+    unsigned arrived_on = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+      if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO)
+        arrived_on = static_cast<unsigned>(reinterpret_cast<in_pktinfo*>(CMSG_DATA(c))->ipi_ifindex);
+    if (ifindex_ != 0 && arrived_on != ifindex_) continue;  // another interface's traffic
+    *len = static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size;
+    return 1;
+  }
+}
+
+void MulticastReceiver::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int MulticastSender::Open(const in_addr& local) {
+  Close();
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int zero = 0, ttl = 1;
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) != 0 ||
+      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &zero, sizeof zero) != 0 ||
+      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  fd_ = fd;
+  return 0;
+}
+
+int MulticastSender::SendTo(const in_addr& group, uint16_t port, const void* data, size_t len) {
+  if (fd_ < 0) return -1;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr = group;
+  ssize_t n = ::sendto(fd_, data, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  return n == static_cast<ssize_t>(len) ? 0 : -1;
+}
+
+void MulticastSender::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace net
