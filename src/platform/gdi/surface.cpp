@@ -1,0 +1,214 @@
+#include "platform/gdi/surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/font.h"
+#include "platform/image/transform.h"
+
+namespace gdi {
+namespace {
+
+// Bottom-up DIB row of top-down surface row y.
+const uint8_t* DibRow(const BITMAPINFOHEADER& bmi, const uint8_t* bits, int32_t y) {
+  return bits + size_t(bmi.biHeight - 1 - y) * DibStride(bmi.biWidth, bmi.biBitCount);
+}
+
+bool ShapeOk(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const void* bits) {
+  if (!bits || s.empty() || bmi.biWidth != s.width() || bmi.biHeight != s.height()) return false;
+  if (bmi.biBitCount == 8) return palette != nullptr;
+  return bmi.biBitCount == 24;
+}
+
+uint32_t PaletteToPixel(const RGBQUAD& q) { return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue; }
+
+bool IsGreyPalette(const RGBQUAD* p) {
+  for (int i = 0; i < 256; ++i)
+    if (p[i].rgbRed != i || p[i].rgbGreen != i || p[i].rgbBlue != i) return false;
+  return true;
+}
+
+uint8_t NearestIndex(const RGBQUAD* p, uint32_t px) {
+  int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+  int best = 0, best_d = 1 << 30;
+  for (int i = 0; i < 256 && best_d; ++i) {
+    int dr = r - p[i].rgbRed, dg = g - p[i].rgbGreen, db = b - p[i].rgbBlue;
+    int d = dr * dr + dg * dg + db * db;
+    if (d < best_d) best = i, best_d = d;
+  }
+  return uint8_t(best);
+}
+
+}  // namespace
+
+void Surface::ResetState() {
+  bk_mode = OPAQUE;
+  bk_color = RGB(255, 255, 255);
+  text_color = RGB(0, 0, 0);
+}
+
+bool Surface::CreateUncleared(int32_t width, int32_t height) {
+  ResetState();
+  if (width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 26)) {
+    width_ = height_ = 0;
+    return false;
+  }
+  size_t n = size_t(width) * size_t(height);
+  if (pixels_.size() < n) pixels_.resize(n);
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+bool Surface::Create(int32_t width, int32_t height) {
+  if (!CreateUncleared(width, height)) return false;
+  std::fill_n(pixels_.begin(), size_t(width) * size_t(height), ToPixel(RGB(255, 255, 255)));
+  return true;
+}
+
+RECT ClipToSurface(const Surface& s, const RECT& r) {
+  RECT c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, s.width()), std::min(r.bottom, s.height())};
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
+  return c;
+}
+
+void FillRect(Surface& s, const RECT& r, COLORREF colour) {
+  RECT c = ClipToSurface(s, r);
+  const uint32_t px = ToPixel(colour);
+  for (int32_t y = c.top; y < c.bottom; ++y) std::fill(s.row(y) + c.left, s.row(y) + c.right, px);
+}
+
+int SetDIBits(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits,
+              const RECT* area) {
+  if (!ShapeOk(s, bmi, palette, bits)) return 0;
+  RECT c = ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()});
+  int rows = 0;
+  for (int32_t y = c.top; y < c.bottom && c.left < c.right; ++y, ++rows) {
+    const uint8_t* src = DibRow(bmi, bits, y);
+    uint32_t* dst = s.row(y);
+    if (bmi.biBitCount == 24) {
+      for (int32_t x = c.left; x < c.right; ++x) {
+        const uint8_t* p = src + size_t(x) * 3;
+        dst[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      }
+    } else {
+      for (int32_t x = c.left; x < c.right; ++x) dst[x] = PaletteToPixel(palette[src[x]]);
+    }
+  }
+  return rows;
+}
+
+int GetDIBits(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits,
+              const RECT* area) {
+  if (!ShapeOk(s, bmi, palette, bits)) return 0;
+  RECT c = ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()});
+  const bool grey = bmi.biBitCount == 8 && IsGreyPalette(palette);
+  int rows = 0;
+  for (int32_t y = c.top; y < c.bottom && c.left < c.right; ++y, ++rows) {
+    uint8_t* dst = const_cast<uint8_t*>(DibRow(bmi, bits, y));
+    const uint32_t* src = s.row(y);
+    for (int32_t x = c.left; x < c.right; ++x) {
+      const uint32_t px = src[x];
+      if (bmi.biBitCount == 24) {
+        uint8_t* p = dst + size_t(x) * 3;
+        p[0] = px & 0xFF;
+        p[1] = (px >> 8) & 0xFF;
+        p[2] = (px >> 16) & 0xFF;
+      } else if (grey) {
+        dst[x] = uint8_t((((px >> 16) & 0xFF) * 77 + ((px >> 8) & 0xFF) * 150 + (px & 0xFF) * 29 + 128) >> 8);
+      } else {
+        dst[x] = NearestIndex(palette, px);
+      }
+    }
+  }
+  return rows;
+}
+
+int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, const BITMAPINFOHEADER& bmi,
+                  const RGBQUAD* palette, const uint8_t* bits) {
+  if (!bits || dw <= 0 || dh <= 0 || bmi.biWidth <= 0 || bmi.biHeight <= 0) return 0;
+  if (bmi.biBitCount != 24 && !(bmi.biBitCount == 8 && palette)) return 0;
+  RECT c = ClipToSurface(s, RECT{x0, y0, int32_t(std::min<int64_t>(int64_t(x0) + dw, INT32_MAX)),
+                                 int32_t(std::min<int64_t>(int64_t(y0) + dh, INT32_MAX))});
+  const int32_t sw = bmi.biWidth, sh = bmi.biHeight;
+  const int B = bmi.biBitCount / 8;
+  // Source byte offset of each visible column, kept per thread.
+  thread_local std::vector<uint32_t> cols;
+  const int32_t vw = c.right - c.left;
+  if (cols.size() < size_t(std::max(vw, 0))) cols.resize(vw);
+  for (int32_t x = 0; x < vw; ++x) cols[x] = uint32_t(image::NearestSource(c.left + x - x0, sw, dw)) * B;
+  int rows = 0;
+  for (int32_t y = c.top; y < c.bottom && vw > 0; ++y, ++rows) {
+    const uint8_t* src = DibRow(bmi, bits, image::NearestSource(y - y0, sh, dh));
+    uint32_t* dst = s.row(y) + c.left;
+    if (B == 3) {
+      for (int32_t x = 0; x < vw; ++x) {
+        const uint8_t* p = src + cols[x];
+        dst[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      }
+    } else {
+      for (int32_t x = 0; x < vw; ++x) dst[x] = PaletteToPixel(palette[src[cols[x]]]);
+    }
+  }
+  return rows;
+}
+
+int DrawText(Surface& s, std::string_view text, const RECT& r, uint32_t flags) {
+  // Lines: one, or split at '\n' without DT_SINGLELINE.
+  std::vector<std::string_view> lines;
+  if (flags & DT_SINGLELINE) {
+    lines.push_back(text);
+  } else {
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || text[i] == '\n') {
+        std::string_view l = text.substr(start, i - start);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        lines.push_back(l);
+        start = i + 1;
+      }
+    }
+  }
+  const int32_t total_h = int32_t(lines.size()) * kCellHeight;
+  int32_t y = r.top;
+  if (flags & DT_SINGLELINE) {
+    if (flags & DT_VCENTER)
+      y = r.top + (r.bottom - r.top - kCellHeight) / 2;
+    else if (flags & DT_BOTTOM)
+      y = r.bottom - kCellHeight;
+  }
+  // Clip: the rectangle, then the surface.
+  const RECT clip = ClipToSurface(s, r);
+  const uint32_t fg = ToPixel(s.text_color), bg = ToPixel(s.bk_color);
+  const bool opaque = s.bk_mode != TRANSPARENT;
+  for (std::string_view line : lines) {
+    const int32_t w = int32_t(line.size()) * kCellWidth;
+    const int32_t x = (flags & DT_CENTER) ? r.left + (r.right - r.left - w) / 2 : r.left;
+    for (int32_t cy = 0; cy < kCellHeight; ++cy) {
+      const int32_t py = y + cy;
+      if (py < clip.top || py >= clip.bottom) continue;
+      uint32_t* dst = s.row(py);
+      const int gr = cy - kGlyphTop;
+      for (size_t i = 0; i < line.size(); ++i) {
+        const int32_t cx0 = x + int32_t(i) * kCellWidth;
+        if (cx0 >= clip.right || cx0 + kCellWidth <= clip.left) continue;
+        const uint8_t bitsrow = (gr >= 0 && gr < kGlyphHeight) ? Glyph(uint8_t(line[i]))[gr] : 0;
+        for (int cx = 0; cx < kCellWidth; ++cx) {
+          const int32_t px = cx0 + cx;
+          if (px < clip.left || px >= clip.right) continue;
+          const int gx = cx - kGlyphLeft;
+          const bool on = gx >= 0 && gx < kGlyphWidth && (bitsrow >> (kGlyphWidth - 1 - gx)) & 1;
+          if (on)
+            dst[px] = fg;
+          else if (opaque)
+            dst[px] = bg;
+        }
+      }
+    }
+    y += kCellHeight;
+  }
+  return total_h;
+}
+
+}  // namespace gdi
