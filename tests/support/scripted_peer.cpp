@@ -51,17 +51,23 @@ Script& Script::StayOpen() {
   return *this;
 }
 
-ScriptedPeer::ScriptedPeer(std::vector<Script> scripts) : scripts_(std::move(scripts)) {
+ScriptedPeer::ScriptedPeer(std::vector<Script> scripts, const char* address, uint16_t port)
+    : scripts_(std::move(scripts)) {
   if (pipe(wake_) != 0) throw std::runtime_error("pipe");
   listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
   setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-      listen(listen_fd_, 16) != 0)
-    throw std::runtime_error("listen");
+  sa.sin_port = htons(port);
+  if (inet_pton(AF_INET, address, &sa.sin_addr) != 1 ||
+      bind(listen_fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+      listen(listen_fd_, 16) != 0) {
+    close(listen_fd_);
+    close(wake_[0]);
+    close(wake_[1]);
+    throw std::runtime_error("cannot listen");
+  }
   socklen_t len = sizeof sa;
   getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&sa), &len);
   port_ = ntohs(sa.sin_port);

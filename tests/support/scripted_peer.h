@@ -58,7 +58,11 @@ class ScriptedPeer {
  public:
   static constexpr int kStepTimeoutMs = 10000;
 
-  explicit ScriptedPeer(std::vector<Script> scripts);
+  explicit ScriptedPeer(std::vector<Script> scripts) : ScriptedPeer(std::move(scripts), "127.0.0.1", 0) {}
+  // Listens on a given loopback address and port (0: ephemeral). Throws
+  // std::runtime_error when it cannot listen there (e.g. a port below 1024
+  // without the right to bind it).
+  ScriptedPeer(std::vector<Script> scripts, const char* address, uint16_t port);
   ~ScriptedPeer();
   ScriptedPeer(const ScriptedPeer&) = delete;
   ScriptedPeer& operator=(const ScriptedPeer&) = delete;

@@ -1,0 +1,67 @@
+#include "camera/device_datagram.h"
+
+#include <atomic>
+
+#include "discovery/datagram_header.h"
+#include "platform/net/datagram_socket.h"
+#include "platform/sys/clock.h"
+
+namespace camera {
+
+namespace {
+std::atomic<uint16_t> g_datagram_port{kDefaultDatagramPort};
+constexpr uint32_t kPauseAfterSilenceMs = 300;
+}  // namespace
+
+uint16_t CameraDatagramPort() { return g_datagram_port.load(); }
+void SetCameraDatagramPort(uint16_t port) { g_datagram_port = port; }
+
+DatagramResult RunDatagramCommand(DatagramCommand& cmd) {
+  DatagramResult r;
+  for (int attempt = 0; attempt < cmd.tries; ++attempt) {
+    net::DatagramSocket sock;
+    if (sock.Create(0, cmd.port, cmd.host) != 0) {
+      r.outcome = DatagramOutcome::kSocketFailed;
+      return r;
+    }
+    if (cmd.rebuild) cmd.rebuild(cmd.frame);
+    int len = int(cmd.frame.size());
+    if (sock.Send(cmd.frame.data(), len) != 0) {
+      r.outcome = DatagramOutcome::kSendFailed;
+      return r;
+    }
+    std::vector<uint8_t> answer(cmd.answer_size);
+    len = int(answer.size());
+    int rc = sock.Receive(answer.data(), len, cmd.wait_s);
+    if (rc != 0 && rc != 1) {
+      r.outcome = DatagramOutcome::kNoAnswer;
+      sock.Close();
+      if (cmd.pause_after_silence) sys::Sleep(kPauseAfterSilenceMs);
+      continue;
+    }
+    answer.resize(size_t(len));
+    // A datagram too short to hold the header cannot repeat the sequence and
+    // MAC: it does not belong to the command.
+    if (!discovery::DatagramView(answer).Answers(cmd.seq, cmd.mac)) {
+      r.outcome = DatagramOutcome::kForeign;
+      return r;
+    }
+    r.outcome = DatagramOutcome::kAnswered;
+    r.answer = std::move(answer);
+    return r;
+  }
+  return r;
+}
+
+int32_t DatagramErrCode(DatagramOutcome outcome) {
+  switch (outcome) {
+    case DatagramOutcome::kSocketFailed: return 12;
+    case DatagramOutcome::kSendFailed: return 14;
+    case DatagramOutcome::kNoAnswer: return 15;
+    case DatagramOutcome::kForeign: return 0;
+    case DatagramOutcome::kAnswered: return -1;
+  }
+  return 15;
+}
+
+}  // namespace camera
