@@ -1,0 +1,286 @@
+#include "config/config_transfer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "camera/exchange.h"
+#include "config/block_codec.h"
+#include "config/config_layout.h"
+#include "config/old_block.h"
+#include "discovery/datagram_header.h"
+#include "platform/net/datagram_socket.h"
+#include "platform/net/socket_client.h"
+#include "session/mode_wait.h"
+
+namespace config {
+
+namespace {
+
+constexpr int32_t kResultDone = -1;
+constexpr int32_t kModeDatagram = 0;
+constexpr int32_t kModeOldBlock = 2;
+constexpr int kGetConfigExtraConnect = 5;
+constexpr size_t kFirstPartSize = 1024;
+constexpr size_t kAnswerBuffer = 1024;
+constexpr size_t kMacMatchBytes = discovery::hdr::kMac + 6;  // what the belong-test needs
+
+using Mac = std::array<uint8_t, 6>;
+
+discovery::Header ChunkHeader(uint16_t n, uint16_t command, const Mac& mac, const std::array<uint8_t, 4>& ip) {
+  discovery::Header h;
+  h.seq = n;
+  h.command = command;
+  h.mac = mac;
+  h.address = ip;
+  return h;
+}
+
+// Whether a received datagram names the chunk and the camera asked. It needs
+// the first 12 bytes; shorter datagrams are judged by the caller.
+bool BelongsTo(std::span<const uint8_t> answer, uint16_t n, const Mac& mac) {
+  discovery::DatagramView v(answer);
+  return v.Seq() == n && v.MacAddress() == mac;
+}
+
+int32_t FailConnect(session::Connection& conn) {
+  conn.ErrCode = camera::kErrConnectFailed;
+  return 0;
+}
+
+// --- datagrams (TCPMode 0) ---
+
+int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, uint16_t port) {
+  net::DatagramSocket sock;
+  if (sock.Create(0, port, conn.m_sHostName.get()) != 0) return FailConnect(conn);
+  const Mac mac = conn.m_byCameraMAC;
+  const int wait_s = conn.m_nDatagramTimeout.load();
+  std::vector<uint8_t> block(kBlockSize, 0);
+  std::vector<uint8_t> answer(kChunkDatagramSize);
+  for (uint16_t n = 0; n < kChunkCount; ++n) {
+    std::vector<uint8_t> request = ReadChunkRequest(n, mac, conn.m_byHostIP);
+    bool got_chunk = false;
+    for (int attempt = 0; attempt < kChunkAttempts && !got_chunk; ++attempt) {
+      int len = int(request.size());
+      if (sock.Send(request.data(), len) != 0) {
+        conn.ErrCode = camera::kErrSendFailed;
+        return 0;
+      }
+      len = int(answer.size());
+      int rc = sock.Receive(answer.data(), len, wait_s);
+      if (rc != 0 && rc != 1) {
+        conn.ErrCode = camera::kErrBadAnswer;
+        continue;
+      }
+      std::span<const uint8_t> got(answer.data(), size_t(len));
+      // A datagram too short to name its chunk and camera, or to carry the
+      // whole chunk, cannot be checked: it counts as a broken chunk rather
+      // than being judged on bytes that did not arrive.
+      if (got.size() >= kMacMatchBytes && !BelongsTo(got, n, mac)) {
+        conn.ErrCode = kErrForeignAnswer;
+        return 0;
+      }
+      if (got.size() < kChunkDatagramSize ||
+          !ChecksumHolds(GetU16(got, 18), got.subspan(20, kChunkSize))) {
+        conn.ErrCode = kErrChunkChecksum;
+        continue;
+      }
+      std::copy_n(got.begin() + 20, kChunkSize, block.begin() + n * kChunkSize);
+      conn.ErrCode = camera::kErrSuccess;
+      got_chunk = true;
+    }
+    if (!got_chunk) return 0;  // ErrCode keeps 15 or 17
+  }
+  std::copy_n(block.begin(), kImageSize, image.m_byConfig.begin());
+  return BlockChecksumHolds(block) ? kResultDone : 0;
+}
+
+int32_t WriteByDatagram(session::Connection& conn, std::span<const uint8_t> block, int32_t lMode,
+                        int32_t lChange, uint16_t port) {
+  net::DatagramSocket sock;
+  if (sock.Create(0, port, conn.m_sHostName.get()) != 0) return FailConnect(conn);
+  const Mac mac = conn.m_byCameraMAC;
+  const int wait_s = conn.m_nDatagramTimeout.load();
+  std::vector<uint8_t> answer(discovery::hdr::kSize);
+  int32_t result = 0;
+  for (uint16_t n = 0; n < kChunkCount; ++n) {
+    std::vector<uint8_t> request = WriteChunkRequest(n, block, mac, conn.m_byHostIP, lMode, lChange);
+    bool accepted = false;
+    for (int attempt = 0; attempt < kChunkAttempts && !accepted; ++attempt) {
+      int len = int(request.size());
+      if (sock.Send(request.data(), len) != 0) {
+        conn.ErrCode = camera::kErrSendFailed;
+        return camera::kErrSendFailed;
+      }
+      len = int(answer.size());
+      int rc = sock.Receive(answer.data(), len, wait_s);
+      if (rc != 0 && rc != 1) {
+        conn.ErrCode = camera::kErrBadAnswer;
+        result = camera::kErrBadAnswer;
+        continue;
+      }
+      std::span<const uint8_t> got(answer.data(), size_t(len));
+      if (got.size() >= kMacMatchBytes && !BelongsTo(got, n, mac)) {
+        conn.ErrCode = kErrForeignAnswer;
+        return 0;
+      }
+      // No readable status (too short) counts as a refusal.
+      if (got.size() < discovery::hdr::kSize || discovery::DatagramView(got).Status() != 0) {
+        conn.ErrCode = kErrChunkRefused;
+        result = kErrChunkRefused;
+        continue;
+      }
+      conn.ErrCode = camera::kErrSuccess;
+      accepted = true;
+    }
+    if (!accepted) return result;  // 15 or 16, as ErrCode
+  }
+  return kResultDone;
+}
+
+// --- HTTP (TCPMode 1 and 2) ---
+
+int32_t ReadByHttp(session::Connection& conn, session::Credentials& cred, session::ConfigImage& image) {
+  camera::Target target = camera::Target::Of(conn);
+  camera::Request req;
+  req.method = "GET";
+  req.path = "/CONFIG.CGI";
+  req.style = camera::Style::kExact;
+  req.answer_size = kFirstPartSize + 1;  // 1024 bytes and the terminator
+  req.wait_s = target.timeout_s;
+  req.extra_connect_s = kGetConfigExtraConnect;
+  camera::Answer answer = camera::Exchange(target, cred, req);
+  if (!answer.answered()) {
+    conn.ErrCode = camera::ErrCodeOf(answer.outcome());
+    return 0;
+  }
+  std::optional<size_t> length = answer.ContentLength();
+  if (!answer.HeaderEnd() || !answer.Contains("200") || !length) {
+    conn.ErrCode = camera::kErrBadAnswer;
+    return 0;
+  }
+  // The body is read by its length, never past the block: a longer declared
+  // length is received only up to 8192 bytes.
+  std::vector<uint8_t> body(kBlockSize, 0);
+  size_t got = answer.BodyByLength(body.data(), body.size(), target.timeout_s);
+  answer.Close();
+
+  const bool old_block = conn.TCPMode.load() == kModeOldBlock;
+  const size_t needed = old_block ? kOldBlockSize : kBlockSize;
+  // A body that ends before the block does (declared short, or cut off) is
+  // a bad answer: the image is not filled with bytes that never came.
+  if (got < needed) {
+    conn.ErrCode = camera::kErrBadAnswer;
+    return 0;
+  }
+  if (old_block) {
+    std::copy_n(body.begin(), kOldBlockSize, image.m_byConfigOld.begin());
+    OldBlockToImage(image.m_byConfigOld, image.m_byConfig);
+    return kResultDone;
+  }
+  std::copy_n(body.begin(), kImageSize, image.m_byConfig.begin());
+  return BlockChecksumHolds(body) ? kResultDone : 0;
+}
+
+// The exchange carries requests of up to 1024 bytes; this POST carries the
+// 8192-byte block. The header is the exchange's own (same request form,
+// credential and cache), with the block's length in place of the empty
+// body's; header and block then go out in one send.
+int32_t WriteByHttp(session::Connection& conn, session::Credentials& cred, std::span<const uint8_t> block) {
+  camera::Target target = camera::Target::Of(conn);
+  auto link = std::make_unique<net::SocketClient>();
+  int rc = target.use_proxy ? link->Connect(target.proxy_port, target.proxy_server, target.connect_timeout_s)
+                            : link->Connect(target.port, target.host, target.connect_timeout_s);
+  if (rc != 0) return FailConnect(conn);
+
+  camera::Request req;
+  req.method = "POST";
+  req.path = "/CONFIG.CGI";
+  std::string credential = camera::Credential(cred);
+  std::optional<std::string> head = camera::BuildRequest(target, cred.UserName.get(), credential, req);
+  static constexpr std::string_view kEmptyBody = "Content-Length: 0\r\n\r\n";
+  if (!head || head->size() < kEmptyBody.size() ||
+      std::string_view(*head).substr(head->size() - kEmptyBody.size()) != kEmptyBody) {
+    conn.ErrCode = camera::kErrSendFailed;
+    return 0;
+  }
+  head->resize(head->size() - kEmptyBody.size());
+  *head += "Content-Length: " + std::to_string(block.size()) + "\r\n\r\n";
+  std::vector<uint8_t> wire(head->begin(), head->end());
+  wire.insert(wire.end(), block.begin(), block.end());
+
+  link->ClearReceiveBuffer();
+  if (link->SendBlock(wire.data(), wire.size()) != wire.size()) {
+    link->Close();
+    conn.ErrCode = camera::kErrSendFailed;
+    return 0;
+  }
+  std::vector<uint8_t> answer(kAnswerBuffer + 1, 0);
+  size_t got = link->ReceiveUntilQuiet(answer.data(), kAnswerBuffer, target.timeout_s * 10,
+                                       target.connect_timeout_s);
+  link->Close();
+  if (got < 1) {
+    conn.ErrCode = camera::kErrBadAnswer;
+    return 0;
+  }
+  std::string_view text(reinterpret_cast<const char*>(answer.data()));
+  if (!camera::FindHeaderEnd(text) || text.find("204") == std::string_view::npos) {
+    conn.ErrCode = camera::kErrBadAnswer;
+    return 0;
+  }
+  return kResultDone;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadChunkRequest(uint16_t n, const Mac& mac, const std::array<uint8_t, 4>& host_ip) {
+  return discovery::BuildDatagram(ChunkHeader(n, kCommandReadChunk, mac, host_ip));
+}
+
+std::vector<uint8_t> WriteChunkRequest(uint16_t n, std::span<const uint8_t> block, const Mac& mac,
+                                       const std::array<uint8_t, 4>& host_ip, int32_t lMode, int32_t lChange) {
+  std::vector<uint8_t> d(kChunkDatagramSize, 0);
+  discovery::WriteHeader(d, ChunkHeader(n, kCommandWriteChunk, mac, host_ip));
+  if (n == kChunkCount - 1) {
+    d[16] = lMode == 1 ? 1 : lMode == 2 ? 2 : 0;
+    d[17] = lMode == 2 ? uint8_t(lChange & 0xFF) : 0;
+  }
+  std::span<const uint8_t> data = block.subspan(size_t(n) * kChunkSize, kChunkSize);
+  PutU16(d, 18, MakeChecksum(data));
+  std::copy(data.begin(), data.end(), d.begin() + 20);
+  return d;
+}
+
+std::vector<uint8_t> PrepareBlockToSend(session::ConfigImage& image, int32_t tcp_mode) {
+  std::vector<uint8_t> block(kBlockSize, 0);
+  if (tcp_mode == kModeOldBlock) {
+    ImageToOldBlock(image.m_byConfig, image.m_byConfigOld);
+    std::copy(image.m_byConfigOld.begin(), image.m_byConfigOld.end(), block.begin());
+    return block;
+  }
+  std::copy(image.m_byConfig.begin(), image.m_byConfig.end(), block.begin());
+  StampBlockChecksum(block);
+  image.m_byConfig[0] = block[0];
+  image.m_byConfig[1] = block[1];
+  return block;
+}
+
+int32_t GetConfig(session::Connection& conn, session::Credentials& cred, session::ConfigImage& image,
+                  uint16_t datagram_port) {
+  if (!session::WaitForSettledMode(conn)) return FailConnect(conn);
+  if (conn.TCPMode.load() == kModeDatagram) return ReadByDatagram(conn, image, datagram_port);
+  return ReadByHttp(conn, cred, image);
+}
+
+int32_t SetConfig(session::Connection& conn, session::Credentials& cred, session::ConfigImage& image,
+                  int32_t lMode, int32_t lChange, uint16_t datagram_port) {
+  std::vector<uint8_t> block = PrepareBlockToSend(image, conn.TCPMode.load());
+  if (!session::WaitForSettledMode(conn)) return FailConnect(conn);
+  // The block was prepared for the mode seen before the wait; a mode that
+  // settled during it decides the form, so prepare again for that mode.
+  const int32_t mode = conn.TCPMode.load();
+  if (mode == kModeOldBlock) block = PrepareBlockToSend(image, mode);
+  if (mode == kModeDatagram) return WriteByDatagram(conn, block, lMode, lChange, datagram_port);
+  return WriteByHttp(conn, cred, block);
+}
+
+}  // namespace config
