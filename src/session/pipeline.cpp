@@ -1,13 +1,198 @@
+// One run of the picture pipeline, step by step:
+//  1 the window's drawing surface   2 JPEG information   3 count
+//  4 decode   5 rotate   6 mirror   7 motion   8 date stamp   9 display
+// 10 snapshot   11 recording   12 clean-up.
 #include "session/pipeline.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/gdi/surface.h"
+#include "platform/gdi/window_surface.h"
+#include "platform/image/jpeg.h"
+#include "platform/image/transform.h"
+#include "platform/sys/clock.h"
+#include "session/motion.h"
+#include "session/recording_step.h"
 
 namespace session {
 
-struct PipelineBuffers::Impl {};
+struct PipelineBuffers::Impl {
+  std::vector<uint8_t> jpeg;  // the stored picture's copy (message 101 runs)
+  image::Dib picture;         // decoded picture; after rotation the rotated one
+  image::Dib rotated;         // rotation target; swapped with `picture`
+  gdi::Surface stamp;         // memory context + compatible bitmap of the stamp
+};
+
 PipelineBuffers::PipelineBuffers() : impl_(new Impl) {}
 PipelineBuffers::~PipelineBuffers() = default;
 
-void RunPicturePipeline(PipelineParts&, const uint8_t*, size_t, PipelineBuffers&) {}
-void RunStoredPicturePipeline(PipelineParts&, PipelineBuffers&) {}
-int32_t DrawControl(gdi::Surface&, const Rect&, bool, uint32_t) { return 0; }
+namespace {
+
+constexpr int kJpegQuality = 100;
+
+// The motion reference of every session is touched only here; runs on the
+// stream thread and on a message-101 thread may overlap.
+std::mutex g_motion_mu;
+
+void Notify(const LiveVideo& video, uint32_t message) {
+  win::PostMessage(video.MainhWnd.load(), message, uintptr_t(uint32_t(video.CtrlIndex.load())), 0);
+}
+
+void CountPicture(LiveVideo& video) {
+  int32_t n = video.m_nFrameCount.load();
+  while (!video.m_nFrameCount.compare_exchange_weak(n, n + 1 >= 65530 ? 0 : n + 1)) {
+  }
+}
+
+// Step 7. Returns the show flag.
+bool MotionStep(PipelineParts& p, const image::Dib& pic) {
+  Motion& m = p.motion;
+  const int32_t mode = m.MotionDetectMode.load();
+  std::lock_guard<std::mutex> lock(g_motion_mu);
+  if (mode <= 0) {
+    m.m_bMotionRefValid = 0;
+    return true;
+  }
+  bool show = true;
+  const uint32_t now = sys::GetTickCount();
+  // Rows of width x bytes-per-pixel bytes from the start of the pixels (the
+  // comparison never skipped the row padding); grey pictures compare one byte
+  // per pixel with the same pattern.
+  auto compare = [&] {
+    return MotionCompare(pic.pixels(), pic.size_bytes(), m.m_byMotionRef.get(), Motion::kRefSize, pic.width(),
+                         pic.height(), m.MotionSensitivity.load(), pic.bytes_per_pixel());
+  };
+  if (m.m_bMotionRefValid == 1) {
+    if (compare()) {
+      if (mode & 1) gdi::MessageBeep(0xFFFFFFFF);
+      if (mode & 2) Notify(p.video, kMsgMotion);
+      if (mode & 8) {
+        image::SaveJpegFile(p.snapshots.EMailFileName.get(), pic, kJpegQuality);  // before the stamp
+        Notify(p.video, kMsgMotionSaved);
+      }
+      m.m_dMotionTick = now;
+    } else if (mode & 4) {
+      show = false;
+    }
+  } else {
+    compare();  // loads the reference; its answer is ignored
+    m.m_bMotionRefValid = 1;
+    m.m_dMotionTick = now;
+  }
+  // One picture a second all the same (motion-only recording). Tick counts
+  // are compared modulo 2^32 so the rule survives the counter's wrap.
+  if (uint32_t(now - uint32_t(m.m_dMotionTick)) >= 1000) {
+    m.m_dMotionTick = now;
+    show = true;
+  }
+  return show;
+}
+
+// Step 8. The text is clipped to its box, so only the box (cut to the
+// picture) is copied into the bitmap and back: the rest would come back
+// unchanged.
+void StampStep(LiveVideo& video, image::Dib& pic, gdi::Surface& bitmap) {
+  const int32_t mode = video.DisplayDateMode.load();
+  if (mode <= 0) return;
+  const int32_t w = pic.width(), h = pic.height();
+  if (!bitmap.CreateUncleared(w, h)) {
+    video.DisplayDateMode = 0;  // the host must set it again
+    return;
+  }
+  const Rect box = StampBox(w, h);
+  const Rect area = gdi::ClipToSurface(bitmap, box);
+  if (gdi::SetDIBits(bitmap, pic.header(), pic.palette(), pic.pixels(), &area) == 0) return;
+  const sys::LocalTime t = sys::GetLocalTime();
+  char text[64];
+  std::snprintf(text, sizeof text, kStampFormat, t.year, t.month, t.day, t.hour, t.minute, t.second);
+  bitmap.bk_mode = mode == 2 ? gdi::TRANSPARENT : gdi::OPAQUE;
+  if (box.left >= 0 && box.top >= 0 && box.right >= 0 && box.bottom >= 0)
+    gdi::DrawText(bitmap, text, box, gdi::DT_CENTER | gdi::DT_VCENTER);
+  if (gdi::GetDIBits(bitmap, pic.header(), pic.palette(), pic.pixels(), &area) == 0) {
+    for (int i = 0; i < 3; ++i) {
+      if (i) sys::Sleep(100);
+      gdi::MessageBeep(0xFFFFFFFF);
+    }
+  }
+}
+
+// Step 9: the picture scaled to PreviewWidth x PreviewHeight, drawn 1:1 at
+// the window's top-left and clipped to it. Scaling goes straight into the
+// window's pixels, so only the visible part is computed.
+void DisplayStep(LiveVideo& video, win::HWND hwnd, const image::Dib& pic) {
+  const int32_t pw = video.PreviewWidth.load(), ph = video.PreviewHeight.load();
+  if (pw <= 0 || ph <= 0) return;  // the display image cannot be made
+  if (uint64_t(DibStride(pw, pic.bits())) * uint64_t(ph) > image::Dib::kMaxBytes) return;
+  if (hwnd == 0) return;
+  auto surface = gdi::FindWindowSurface(hwnd);
+  if (!surface) {
+    if (!win::IsWindow(hwnd)) return;
+    surface = gdi::GetOrCreateWindowSurface(hwnd, pw, ph);
+  }
+  surface->Update([&](gdi::Surface& s) {
+    gdi::StretchDIBits(s, 0, 0, pw, ph, pic.header(), pic.palette(), pic.pixels());
+  });
+}
+
+}  // namespace
+
+void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, PipelineBuffers& scratch) {
+  PipelineBuffers::Impl& s = scratch.impl();
+  const win::HWND hwnd = p.window.load();  // 1
+
+  image::JpegInfo info;  // 2
+  if (image::ReadJpegInfo(jpeg, len, &info) != image::Status::kOk) return;
+  CountPicture(p.video);  // 3
+
+  do {
+    image::Dib& pic = s.picture;  // 4
+    if (pic.Allocate(info.width, info.height, info.bits) != image::Status::kOk) break;
+    if (image::DecodeJpeg(jpeg, len, pic) != image::Status::kOk) break;
+
+    if (const int32_t angle = p.video.RotateAngle.load(); angle != 0) {  // 5
+      int32_t tw, th;
+      image::RotationTargetSize(angle, pic.width(), pic.height(), &tw, &th);
+      if (s.rotated.Allocate(tw, th, pic.bits()) == image::Status::kOk &&
+          image::Rotate(angle, pic, s.rotated) == image::Status::kOk) {
+        image::CopyPalette(pic, s.rotated);
+        pic.Swap(s.rotated);
+      }
+    }
+    if (p.video.Mirror.load() == 1) image::Mirror(pic);  // 6
+
+    const bool show = MotionStep(p, pic);  // 7
+    StampStep(p.video, pic, s.stamp);      // 8
+    DisplayStep(p.video, hwnd, pic);       // 9
+
+    // 10. Taking the request before writing means a Capture that arrives
+    // while the file is written asks for the next picture instead of being
+    // lost.
+    if (p.snapshots.m_bCaptureRequest.exchange(0) == 1) {
+      image::SaveJpegFile(p.snapshots.m_sCaptureFile.get(), pic, kJpegQuality);
+      Notify(p.video, kMsgCaptured);
+    }
+
+    // 11. Recording (owned by the recorder): the picture's header, palette
+    // and bottom-up rows, and whether motion-only recording takes it.
+    RecordingStep(p.rec, p.video, p.auth_type.load(), pic.header(), pic.palette(), pic.pixels(), show);
+  } while (false);
+
+  p.rec.m_bWritingFrame = 0;  // 12; the images stay in `scratch` for the next run
+}
+
+void RunStoredPicturePipeline(PipelineParts& p, PipelineBuffers& scratch) {
+  std::vector<uint8_t>& copy = scratch.impl().jpeg;
+  size_t len;
+  {
+    std::lock_guard<std::mutex> lock(p.pictures.mu);
+    len = std::min(p.pictures.jpeg_len, PictureBuffers::kJpegSize);
+    if (copy.size() < len) copy.resize(PictureBuffers::kJpegSize);
+    if (len) std::memcpy(copy.data(), p.pictures.m_byJpeg.get(), len);
+  }
+  RunPicturePipeline(p, copy.data(), len, scratch);
+}
 
 }  // namespace session

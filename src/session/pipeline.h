@@ -5,23 +5,20 @@
 //
 // Threads: the stream thread runs the pipeline once per picture; window
 // message 101 runs it once on a thread of its own. Each caller owns its own
-// PipelineBuffers, so two runs never share scratch images. The motion
-// reference (Motion) belongs to whichever thread runs the pipeline; the stream
-// thread and a message-101 run must not overlap on it (the caller serialises
-// them, e.g. by joining the 101 thread before the next stream picture).
+// PipelineBuffers, so two runs never share scratch images. The motion step
+// (the reference picture) is serialised inside the pipeline, so a 101 run may
+// overlap a stream run. The window is drawn through its gdi::WindowSurface
+// (made at PreviewWidth x PreviewHeight on first use when the host made none).
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "platform/gdi/surface.h"
 #include "platform/win/window.h"
 #include "session/recording_state.h"
 #include "session/video_state.h"
-
-namespace gdi {
-class Surface;
-}
 
 namespace session {
 
@@ -68,11 +65,18 @@ void RunStoredPicturePipeline(PipelineParts& parts, PipelineBuffers& scratch);
 // The drawing routine (WM_PAINT and container drawing): fills `bounds` of the
 // surface with `background` (0x00BBGGRR) and, in design mode (user_mode
 // false), writes "Tavik 3 Control" centred on one line. Returns S_OK (0).
-struct Rect {
-  int32_t left, top, right, bottom;
-};
+using Rect = gdi::RECT;
 constexpr uint32_t kDefaultBackground = 0x00FFFFFF;  // white, when the host gives none
 int32_t DrawControl(gdi::Surface& surface, const Rect& bounds, bool user_mode,
                     uint32_t background = kDefaultBackground);
+// WM_PAINT for a control window: DrawControl over the whole window surface of
+// `hwnd` (nothing when it has none). Returns S_OK (0).
+int32_t PaintWindow(win::HWND hwnd, bool user_mode, uint32_t background = kDefaultBackground);
+
+// The date stamp's text box of a width x height picture and its format.
+inline Rect StampBox(int32_t width, int32_t height) { return Rect{width - 150, height - 20, width, height}; }
+constexpr const char* kStampFormat = "%04d/%02d/%02d %02d:%02d:%02d";
+// The notifications the pipeline posts to MainhWnd (wParam CtrlIndex, lParam 0).
+constexpr uint32_t kMsgMotion = 1025, kMsgCaptured = 1026, kMsgMotionSaved = 1027;
 
 }  // namespace session

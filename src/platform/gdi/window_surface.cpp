@@ -50,6 +50,13 @@ std::shared_ptr<WindowSurface> CreateWindowSurface(win::HWND hwnd, int32_t width
   return s;
 }
 
+std::shared_ptr<WindowSurface> GetOrCreateWindowSurface(win::HWND hwnd, int32_t width, int32_t height) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto& slot = g_surfaces[hwnd];
+  if (!slot) slot = std::make_shared<WindowSurface>(width, height);
+  return slot;
+}
+
 std::shared_ptr<WindowSurface> FindWindowSurface(win::HWND hwnd) {
   std::lock_guard<std::mutex> lock(g_mu);
   auto it = g_surfaces.find(hwnd);

@@ -50,6 +50,8 @@ class WindowSurface {
 
 // Makes (or replaces) the surface of `hwnd` at the given client size.
 std::shared_ptr<WindowSurface> CreateWindowSurface(win::HWND hwnd, int32_t width, int32_t height);
+// The surface of `hwnd`; when it has none, makes one of the given size.
+std::shared_ptr<WindowSurface> GetOrCreateWindowSurface(win::HWND hwnd, int32_t width, int32_t height);
 // The surface of `hwnd`, or null.
 std::shared_ptr<WindowSurface> FindWindowSurface(win::HWND hwnd);
 // Forgets the surface; holders of a shared_ptr keep a valid object.
