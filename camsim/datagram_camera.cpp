@@ -144,6 +144,10 @@ void DatagramCamera::Answer(const Request& r, std::vector<uint8_t> a) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     f = faults_;
+    if (faults_.ignore_first > 0) {
+      --faults_.ignore_first;
+      return;
+    }
   }
   if (f.silent) return;
   if (a.size() >= kHeader) {

@@ -72,6 +72,7 @@ class DatagramCamera {
 
   struct Faults {
     bool silent = false;          // never answer
+    int ignore_first = 0;         // leave this many requests unanswered first
     int delay_ms = 0;             // answer this late
     bool wrong_seq = false;       // answer with the sequence plus one
     bool wrong_mac = false;       // answer carrying another camera's MAC
