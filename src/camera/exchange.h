@@ -57,6 +57,19 @@ struct Request {
   int extra_connect_s = 0;    // added to the connect time-out only
 };
 
+inline Request Get(std::string_view path) {
+  Request r;
+  r.path = path;
+  return r;
+}
+inline Request Post(std::string_view path, std::optional<std::string_view> body = std::nullopt) {
+  Request r;
+  r.method = "POST";
+  r.path = path;
+  r.body = body;
+  return r;
+}
+
 enum class Outcome { kConnectFailed, kSendFailed, kNothingReceived, kAnswered };
 
 // The answer of one exchange. It keeps the connection open (for a body read

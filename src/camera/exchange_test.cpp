@@ -91,18 +91,18 @@ TEST(BuildRequest, DirectAndProxyFormsByteForByte) {
     const char* user;
     const char* expected;
   } cases[] = {
-      {"direct GET", &direct, Request{"GET", "/IOCONTROL.CGI?CGIQUaere=Datetime"}, "admin",
+      {"direct GET", &direct, Get("/IOCONTROL.CGI?CGIQUaere=Datetime"), "admin",
        "GET /IOCONTROL.CGI?CGIQUaere=Datetime HTTP/1.0\r\nUser-Agent: admin\r\n"
        "Authorization: Basic CRED\r\n\r\n"},
-      {"proxy POST without body", &proxy, Request{"POST", "/IOCONTROL.CGI?CGIQUaere=Reset"}, "admin",
+      {"proxy POST without body", &proxy, Post("/IOCONTROL.CGI?CGIQUaere=Reset"), "admin",
        "POST HTTP://cam.local:8481/IOCONTROL.CGI?CGIQUaere=Reset HTTP/1.0\r\n"
        "Proxy-Connection: Keep-Alive\r\nHost: cam.local\r\nUser-Agent: admin\r\n"
        "Authorization: Basic CRED\r\nContent-Length: 0\r\n\r\n"},
       {"direct POST with body, empty user", &direct,
-       Request{"POST", "/IOCONTROL.CGI", std::string_view("a=1\r\n\r\n")}, "",
+       Post("/IOCONTROL.CGI", std::string_view("a=1\r\n\r\n")), "",
        "POST /IOCONTROL.CGI HTTP/1.0\r\nUser-Agent: \r\nAuthorization: Basic CRED\r\n"
        "Content-Length: 7\r\n\r\na=1\r\n\r\n"},
-      {"user agent cut at 12", &direct, Request{"GET", "/x"}, "abcdefghijklmnopqrst",
+      {"user agent cut at 12", &direct, Get("/x"), "abcdefghijklmnopqrst",
        "GET /x HTTP/1.0\r\nUser-Agent: abcdefghijkl\r\nAuthorization: Basic CRED\r\n\r\n"},
   };
   for (const auto& c : cases) {
@@ -111,11 +111,11 @@ TEST(BuildRequest, DirectAndProxyFormsByteForByte) {
     EXPECT_EQ(*r, c.expected) << c.name;
   }
   // Empty credential: the header ends right after "Basic ".
-  auto r = BuildRequest(direct, "", "", Request{"GET", "/"});
+  auto r = BuildRequest(direct, "", "", Get("/"));
   EXPECT_NE(r->find("Authorization: Basic \r\n"), std::string::npos);
   // A request that does not fit the 1024-byte text is not sent.
   std::string big(1100, 'b');
-  EXPECT_FALSE(BuildRequest(direct, "u", "c", Request{"POST", "/", std::string_view(big)}));
+  EXPECT_FALSE(BuildRequest(direct, "u", "c", Post("/", std::string_view(big))));
 }
 
 TEST(BuildRequest, LineBreaksInHostGivenTextCannotStartAHeader) {
@@ -124,7 +124,7 @@ TEST(BuildRequest, LineBreaksInHostGivenTextCannotStartAHeader) {
   t.use_proxy = true;
   Creds cr("bob\r\nX-Injected: 2", "pw", "");
   std::string cred = Credential(cr.c);
-  auto r = BuildRequest(t, cr.c.UserName.get(), cred, Request{"GET", "/a\nX-Injected: 3"});
+  auto r = BuildRequest(t, cr.c.UserName.get(), cred, Get("/a\nX-Injected: 3"));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->find("X-Injected"), std::string::npos) << *r;
   EXPECT_EQ(r->rfind("GET HTTP://cam:80/a HTTP/1.0\r\n", 0), 0u) << *r;
@@ -159,7 +159,7 @@ TEST(Answer, TextSearchesAndContentLength) {
 TEST(Exchange, SendsTheRequestAndReadsTheAnswer) {
   ScriptedPeer peer({Script().ReadRequest().Send("HTTP/1.0 200 OK\r\n\r\nhello").Close()});
   Creds cr("admin", "1234");
-  Answer a = Exchange(Direct(peer.port()), cr.c, Request{"GET", "/DevInfo.CGI"});
+  Answer a = Exchange(Direct(peer.port()), cr.c, Get("/DevInfo.CGI"));
   ASSERT_TRUE(a.answered());
   EXPECT_EQ(a.text(), "HTTP/1.0 200 OK\r\n\r\nhello");
   EXPECT_EQ(peer.Received(0), "GET /DevInfo.CGI HTTP/1.0\r\nUser-Agent: admin\r\n"
@@ -172,7 +172,7 @@ TEST(Exchange, Failures) {
   EXPECT_EQ(Exchange(Direct(testsupport::UnusedPort()), cr.c, Request{}).outcome(),
             Outcome::kConnectFailed);
   ScriptedPeer closes({Script().ReadRequest().Close()});
-  EXPECT_EQ(Exchange(Direct(closes.port()), cr.c, Request{"GET", "/"}).outcome(),
+  EXPECT_EQ(Exchange(Direct(closes.port()), cr.c, Get("/")).outcome(),
             Outcome::kNothingReceived);
   EXPECT_EQ(ErrCodeOf(Outcome::kConnectFailed), 12);
   EXPECT_EQ(ErrCodeOf(Outcome::kSendFailed), 14);
@@ -184,14 +184,14 @@ TEST(Exchange, FirstDataAfterTheConnectTimeoutIsNoAnswer) {
   Creds cr("a", "b");
   Target t = Direct(peer.port());
   t.connect_timeout_s = 1;
-  EXPECT_EQ(Exchange(t, cr.c, Request{"GET", "/"}).outcome(), Outcome::kNothingReceived);
+  EXPECT_EQ(Exchange(t, cr.c, Get("/")).outcome(), Outcome::kNothingReceived);
 }
 
 TEST(Exchange, AnswerLongerThanTheBufferIsCut) {
   std::string flood = "HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'z');
   ScriptedPeer peer({Script().ReadRequest().Send(flood).Close()});
   Creds cr("a", "b");
-  Request r{"GET", "/"};
+  Request r = Get("/");
   r.answer_size = 256;
   Answer a = Exchange(Direct(peer.port()), cr.c, r);
   ASSERT_TRUE(a.answered());
@@ -208,7 +208,7 @@ TEST(Exchange, BodyByLengthJoinsPiecesAndKeepsToTheBuffer) {
       Script().ReadRequest().Send(head + body).Close(),
   });
   Creds cr("a", "b");
-  Request r{"GET", "/DevInfo.CGI"};
+  Request r = Get("/DevInfo.CGI");
   r.style = Style::kExact;
   r.wait_s = 1;
   {

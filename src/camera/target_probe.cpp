@@ -113,7 +113,7 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
   }
   Target target = Target::Of(conn);
   target.port = web_port;
-  Request request{"GET", "/DevInfo.CGI"};
+  Request request = Get("/DevInfo.CGI");
   request.idle_limit_100ms = conn.Timeout.load() * 10;
   Answer answer = Transact(std::move(link), target, cred, request);
   if (!answer.answered()) {
@@ -235,7 +235,7 @@ int32_t ProbeCamera(session::Connection& conn, session::Credentials& cred) {
     return val;
   }
   Target target = Target::Of(conn);
-  Request request{"GET", "/DevInfo.CGI"};
+  Request request = Get("/DevInfo.CGI");
   request.style = Style::kExact;
   request.wait_s = target.timeout_s;
   request.extra_connect_s = 5;

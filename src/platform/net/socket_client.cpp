@@ -215,13 +215,14 @@ int SocketClient::ReceiveOnce(uint8_t* buf, size_t size, int wait_s) {
 }
 
 bool SocketClient::IsConnected() const {
-  if (fd_ < 0) return false;
-  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  const int fd = fd_.load();
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN | POLLRDHUP, 0};
   if (poll(&p, 1, 0) < 0) return false;
   if (p.revents & (POLLERR | POLLHUP | POLLRDHUP | POLLNVAL)) return false;
   if (p.revents & POLLIN) {
     uint8_t b;
-    ssize_t n = recv(fd_, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    ssize_t n = recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n == 0) return false;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
   }
@@ -229,10 +230,10 @@ bool SocketClient::IsConnected() const {
 }
 
 void SocketClient::Close() {
-  if (fd_ < 0) return;
-  shutdown(fd_, SHUT_RDWR);
-  ::close(fd_);
-  fd_ = -1;
+  int fd = fd_.exchange(-1);
+  if (fd < 0) return;
+  shutdown(fd, SHUT_RDWR);
+  ::close(fd);
 }
 
 bool SocketClient::IsAddress(std::string_view text) {

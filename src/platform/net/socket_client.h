@@ -11,9 +11,11 @@
 //  - Close shuts the connection down both ways and closes it; it is harmless
 //    on a client that holds no connection. Destroying the client closes it.
 //
-// Threads: a client is used by one thread at a time. A client shared between
+// Threads: a client is used by one thread at a time (IsConnected and Handle
+// may be asked from another). A client shared between
 // threads (the session's real-time connection) is guarded by its owner.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,7 +67,7 @@ class SocketClient {
   // True while a connection is open and usable: not closed by the peer, no
   // error pending.
   bool IsConnected() const;
-  int Handle() const { return fd_; }
+  int Handle() const { return fd_.load(); }
   void Close();
 
   // True when the text is a dotted IPv4 address ("a.b.c.d").
@@ -78,7 +80,9 @@ class SocketClient {
   // Waits up to timeout_ms (0: just looks) for the socket to become readable.
   bool WaitReadable(int timeout_ms) const;
 
-  int fd_ = -1;
+  // Atomic so that a connection test from another thread (IsImageConnected
+  // while the stream thread reconnects) reads a whole handle.
+  std::atomic<int> fd_{-1};
 };
 
 }  // namespace net

@@ -1,0 +1,237 @@
+#include "camera/realtime.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "camera/exchange.h"
+#include "camera/realtime_record.h"
+#include "camera/state_line.h"
+#include "camera/tcp_greeting.h"
+#include "platform/sys/clock.h"
+#include "session/mode_wait.h"
+
+namespace camera {
+namespace {
+
+constexpr std::string_view kIoPath = "/IOCONTROL.CGI";
+
+bool TcpMode(const session::Connection& c) { return c.TCPMode.load() == 0; }
+
+void Store(session::ClockIo& io, const StateLine& s) {
+  io.IOOut1 = s.Trigger1;
+  io.IOOut2 = s.Trigger2;
+  io.ImageUpload = s.ImageUpload;
+  if (s.ImageEmail) io.EmailImage = *s.ImageEmail;
+  io.Year = s.Year;
+  io.Month = s.Month;
+  io.Date = s.Day;
+  io.Day = s.Day;
+  io.Hour = s.Hour;
+  io.Minute = s.Minute;
+  io.Second = s.Second;
+  io.TimeString.set(StateTimeString(s));
+}
+
+// Opens the real-time connection when it is not usable. Caller holds
+// realtime_mu. The connect is bounded by m_lConnectTimeout rather than left
+// to the system, so a silent camera cannot hold the caller for minutes.
+bool EnsureRealTimeLink(RealTimeParts& p) {
+  net::SocketClient& rt = p.links.realtime;
+  if (rt.IsConnected()) return true;
+  rt.Close();
+  if (rt.Connect(p.conn.RemotePort.load(), p.conn.m_sHostName.get(),
+                 p.conn.m_lConnectTimeout.load()) != 0)
+    return false;
+  return RunGreeting(rt, p.conn, p.cred);
+}
+
+int32_t GetRealTimeDataTcp(RealTimeParts& p) {
+  std::lock_guard<std::mutex> lock(p.links.realtime_mu);
+  net::SocketClient& rt = p.links.realtime;
+  if (!EnsureRealTimeLink(p)) return 0;
+  if (rt.Send("0111") != 4) {
+    rt.Close();
+    return 0;
+  }
+  uint8_t record[rtr::kSize + 1] = {};
+  const int wait_s = p.conn.Timeout.load();
+  int n = rt.ReceiveOnce(record, rtr::kSize, wait_s);
+  if (n <= 0) {
+    rt.Close();
+    return 0;
+  }
+  // A record split over two segments is completed rather than misread.
+  if (static_cast<size_t>(n) < rtr::kSize)
+    rt.ReceiveExact(record + n, rtr::kSize - static_cast<size_t>(n), wait_s);
+  RealTimeValues v = ParseRealTimeRecord(record);
+  session::ClockIo& io = p.io;
+  io.IOIn1 = v.IOIn1;
+  io.IOIn2 = v.IOIn2;
+  io.IOOut1 = v.IOOut1;
+  io.IOOut2 = v.IOOut2;
+  io.Second = v.Second;
+  io.Minute = v.Minute;
+  io.Hour = v.Hour;
+  io.Date = v.Date;
+  io.Month = v.Month;
+  io.Day = v.Day;
+  io.Year = v.Year;
+  io.TimeString.set(v.TimeString);
+  return -1;
+}
+
+Request StateRequest(int idle_limit_100ms) {
+  Request r = Get(kIoPath);
+  r.answer_size = 1024;
+  r.idle_limit_100ms = idle_limit_100ms;
+  return r;
+}
+
+int32_t GetRealTimeDataHttp(RealTimeParts& p) {
+  Target target = Target::Of(p.conn);
+  Answer a = Exchange(target, p.cred, StateRequest(target.timeout_s * 10));
+  if (!a.answered()) {
+    p.conn.ErrCode = ErrCodeOf(a.outcome());
+    return 0;
+  }
+  auto line = a.HeaderEnd() && a.Contains("200") ? ParseStateLine(a.text(), true) : std::nullopt;
+  if (!line) {
+    p.conn.ErrCode = kErrBadAnswer;
+    return 0;
+  }
+  Store(p.io, *line);
+  return -1;
+}
+
+// Per-member differences of the HTTP switch.
+struct SwitchRule {
+  size_t answer_size;
+  bool idle_is_100ms;         // IOOut2: 100 ms; the others Timeout x 100 ms
+  bool read_back_image_email; // whether the read-back looks for "&ImageEmail="
+};
+
+SwitchRule RuleOf(SwitchItem item) {
+  switch (item) {
+    case SwitchItem::kIOOut1: return {256, false, false};
+    case SwitchItem::kIOOut2: return {256, true, true};
+    default: return {512, false, true};
+  }
+}
+
+std::string SwitchBody(const session::ClockIo& io, SwitchItem item, int32_t value) {
+  int32_t t1 = item == SwitchItem::kIOOut1 ? value : io.IOOut1.load();
+  int32_t t2 = item == SwitchItem::kIOOut2 ? value : io.IOOut2.load();
+  int32_t up = item == SwitchItem::kImageUpload ? value : io.ImageUpload.load();
+  int32_t em = item == SwitchItem::kEmailImage ? value : io.EmailImage.load();
+  char body[160];
+  std::snprintf(body, sizeof body, "Trigger1=%d&Trigger2=%d&ImageUpload=%d&ImageEmail=%d\r\n\r\n",
+                t1, t2, up, em);
+  return body;
+}
+
+enum class PostResult { kNoAnswer, kNot204, k204 };
+
+// Steps 1-4 of a switch: POST the body; the answer with its header end
+// decides. ErrCode is left alone when nothing (or no header end) came.
+PostResult PostSwitch(RealTimeParts& p, SwitchItem item, int32_t value, const SwitchRule& rule) {
+  Target target = Target::Of(p.conn);
+  std::string body = SwitchBody(p.io, item, value);
+  Request r = Post(kIoPath, std::string_view(body));
+  r.answer_size = rule.answer_size;
+  r.idle_limit_100ms = rule.idle_is_100ms ? 1 : target.timeout_s;
+  Answer a = Exchange(target, p.cred, r);
+  if (!a.answered() || !a.HeaderEnd()) return PostResult::kNoAnswer;
+  return a.Contains("204") ? PostResult::k204 : PostResult::kNot204;
+}
+
+void ReadBack(RealTimeParts& p, const SwitchRule& rule) {
+  sys::Sleep(100);
+  Target target = Target::Of(p.conn);
+  Answer a = Exchange(target, p.cred, StateRequest(rule.idle_is_100ms ? 1 : target.timeout_s));
+  if (a.outcome() == Outcome::kConnectFailed) return;
+  if (!a.answered()) {
+    p.conn.ErrCode = ErrCodeOf(a.outcome());
+    return;
+  }
+  if (!a.HeaderEnd() || !a.Contains("200")) {
+    p.conn.ErrCode = kErrBadAnswer;
+    return;
+  }
+  if (a.Contains("204")) {
+    p.conn.ErrCode = kErrSuccess;
+    return;
+  }
+  auto line = a.Contains("Trigger1=") ? ParseStateLine(a.text(), rule.read_back_image_email)
+                                      : std::nullopt;
+  if (!line) {
+    p.conn.ErrCode = kErrBadAnswer;
+    return;
+  }
+  Store(p.io, *line);
+}
+
+bool SwitchOutputTcp(RealTimeParts& p, SwitchItem item, int32_t value) {
+  std::lock_guard<std::mutex> lock(p.links.realtime_mu);
+  net::SocketClient& rt = p.links.realtime;
+  if (!EnsureRealTimeLink(p)) return false;
+  const uint8_t output = item == SwitchItem::kIOOut1 ? 1 : 2;
+  const uint8_t command[6] = {'0', '0', '0', '2', output, static_cast<uint8_t>(value & 0xFF)};
+  if (rt.SendBlock(command, sizeof command) != sizeof command) return false;
+  const int wait_s = p.conn.Timeout.load();
+  uint8_t code[4];
+  if (rt.ReceiveExact(code, 4, wait_s) != 4) return false;
+  uint8_t payload[kShortPayload];
+  if (std::memcmp(code, "0210", 4) == 0) {
+    if (rt.ReceiveExact(payload, sizeof payload, wait_s) != sizeof payload) return false;
+    (item == SwitchItem::kIOOut1 ? p.io.IOOut1 : p.io.IOOut2) = value;
+    return true;
+  }
+  if (std::memcmp(code, "0502", 4) == 0) rt.ReceiveExact(payload, sizeof payload, wait_s);
+  return false;
+}
+
+}  // namespace
+
+int32_t GetRealTimeData(RealTimeParts p) {
+  if (!session::WaitForSettledMode(p.conn)) {
+    p.conn.ErrCode = kErrConnectFailed;
+    return 0;
+  }
+  return TcpMode(p.conn) ? GetRealTimeDataTcp(p) : GetRealTimeDataHttp(p);
+}
+
+bool Switch(RealTimeParts p, SwitchItem item, int32_t value) {
+  if (!session::WaitForSettledMode(p.conn)) return true;  // as a failed connect: nothing changes
+  if (TcpMode(p.conn)) {
+    if (item == SwitchItem::kIOOut1 || item == SwitchItem::kIOOut2)
+      return SwitchOutputTcp(p, item, value);
+    return true;
+  }
+  SwitchRule rule = RuleOf(item);
+  switch (PostSwitch(p, item, value, rule)) {
+    case PostResult::kNoAnswer: return true;
+    case PostResult::kNot204: p.conn.ErrCode = kErrBadAnswer; return true;
+    case PostResult::k204: break;
+  }
+  ReadBack(p, rule);
+  return true;
+}
+
+int32_t SetAlarmAction(RealTimeParts p, SwitchItem item, int32_t value) {
+  if (!session::WaitForSettledMode(p.conn)) return 0;
+  if (TcpMode(p.conn)) return 0;
+  PostResult r = PostSwitch(p, item, value, RuleOf(item));
+  if (r == PostResult::kNoAnswer) return 0;
+  if (r == PostResult::kNot204) p.conn.ErrCode = kErrBadAnswer;
+  (item == SwitchItem::kImageUpload ? p.io.ImageUpload : p.io.EmailImage) = value;
+  return r == PostResult::k204 ? -1 : 0;
+}
+
+bool IsRealTimeDataConnected(session::Connections& links) {
+  std::lock_guard<std::mutex> lock(links.realtime_mu);
+  return links.realtime.IsConnected();
+}
+
+}  // namespace camera
