@@ -32,8 +32,9 @@ long CopyLastPicture(PictureBuffers& pictures, std::span<uint8_t> out, int wait_
 // write through a number. A C++ host registers a buffer it owns under a token
 // and passes the token as BufAddr. The buffer must stay valid until it is
 // unregistered. Tokens are process-wide; registering again under a token
-// replaces the buffer.
-void RegisterCaptureBuffer(int32_t token, std::span<uint8_t> buffer);
+// replaces the buffer. Token 0 (a null address) and empty buffers are
+// refused (false).
+bool RegisterCaptureBuffer(int32_t token, std::span<uint8_t> buffer);
 void UnregisterCaptureBuffer(int32_t token);
 
 // The member's work. An unknown token: known_token false (the member returns
