@@ -18,6 +18,8 @@ void CloseFile(RecordingState& rec) {
   rec.AVIBytesWritten = 0;
   rec.recorder.ReleaseEngine();
   rec.RecordingInit = 0;
+  rec.noted_format_change = false;  // the debug lines are once per recording
+  rec.noted_free_space_unknown = false;
 }
 
 // The free-space rule: short when the file system that holds `path` has
@@ -108,8 +110,6 @@ void OpenFile(RecordingState& rec, LiveVideo& video, const BITMAPINFOHEADER& bmi
     gen.m_nLastSlot = 0;
     gen.m_liStart = now;
     gen.m_liFreq = freq;
-    rec.noted_format_change = false;
-    rec.noted_free_space_unknown = false;
     return;
   }
   // Recording stays 1: the next picture tries again.
