@@ -41,9 +41,16 @@ std::optional<RequestHead> ParseRequestHead(std::string_view head) {
   r.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
   r.version = line.substr(sp2 + 1);
   if (r.method.empty() || r.target.empty()) return std::nullopt;
-  size_t q = r.target.find('?');
-  r.path = r.target.substr(0, q);
-  if (q != std::string::npos) r.query = r.target.substr(q + 1);
+  // A request in the proxy form ("GET HTTP://host:port/VIDEO.CGI") names the
+  // same resource; route it by its path.
+  std::string_view local = r.target;
+  if (local.size() > 7 && (local.substr(0, 7) == "http://" || local.substr(0, 7) == "HTTP://")) {
+    size_t slash = local.find('/', 7);
+    local = slash == std::string_view::npos ? std::string_view("/") : local.substr(slash);
+  }
+  size_t q = local.find('?');
+  r.path = local.substr(0, q);
+  if (q != std::string_view::npos) r.query = local.substr(q + 1);
   while (eol != std::string_view::npos) {
     size_t start = eol + 2;
     eol = head.find("\r\n", start);

@@ -12,7 +12,7 @@ namespace camsim {
 struct RequestHead {
   std::string method;   // "GET"
   std::string target;   // "/IOCONTROL.CGI?CGIQUaere=Reset"
-  std::string path;     // "/IOCONTROL.CGI"
+  std::string path;     // "/IOCONTROL.CGI" (also for a target in the proxy form "HTTP://host:port/...")
   std::string query;    // "CGIQUaere=Reset"
   std::string version;  // "HTTP/1.0"
   std::map<std::string, std::string> headers;  // names lower-cased, values trimmed
