@@ -384,4 +384,16 @@ SetOutcome SetNumberValue(session::ConfigImage& image, std::string_view name, in
   return SetOutcome::kDone;
 }
 
+std::vector<std::string_view> NumberValueNames() {
+  std::vector<std::string_view> out;
+  for (const Name& n : kNumberNames) out.push_back(n.name);
+  return out;
+}
+
+std::vector<std::string_view> TextValueNames() {
+  std::vector<std::string_view> out;
+  for (const Name& n : kTextNames) out.push_back(n.name);
+  return out;
+}
+
 }  // namespace config

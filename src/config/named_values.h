@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/config_state.h"
 
@@ -49,5 +50,10 @@ SetOutcome SetTextValue(session::ConfigImage& image, std::string_view name, std:
 // take only values inside their ranges (user 0-63, trigger 0-1, output time
 // 0-1).
 SetOutcome SetNumberValue(session::ConfigImage& image, std::string_view name, int64_t value);
+
+// The names GetNumberValue and GetTextValue accept, in their list order (for
+// tools that show a whole configuration).
+std::vector<std::string_view> NumberValueNames();
+std::vector<std::string_view> TextValueNames();
 
 }  // namespace config

@@ -1,0 +1,88 @@
+// tavik users: list, add and delete the accounts of a camera's user table.
+// Edits are made on the configuration image and written back with SetConfig.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "camera_job.h"
+#include "commands.h"
+#include "json_writer.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tavik users --host HOST [--user U] [--password P] [--json] [--show-passwords]\n"
+    "                   list | add NAME PASSWORD PRIVILEGE | delete INDEX\n"
+    "Account passwords are shown only with --show-passwords. The camera password may\n"
+    "also come from $TAVIK_PASSWORD.\n";
+
+bool ParseShort(const std::string& s, SHORT* out) {
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end || v < -32768 || v > 32767) return false;
+  *out = SHORT(v);
+  return true;
+}
+
+int List(CGif89a3& c, const jobs::CameraOptions& o) {
+  SHORT n = 0;
+  c.GetUserCount(&n);
+  if (o.json) std::fputs("[", stdout);
+  for (SHORT i = 0; i < n; ++i) {
+    BSTR name = nullptr, pw = nullptr;
+    SHORT priv = 0;
+    LONG r = 0;
+    c.GetUser(i, &name, &pw, &priv, &r);
+    if (r != -1) continue;
+    std::string user = jobs::Narrow(name), password = jobs::Narrow(pw);
+    if (o.json) {
+      std::printf("%s{\"index\":%d,\"name\":%s,\"privilege\":%d", i ? "," : "", int(i), shell::JsonString(user).c_str(),
+                  int(priv));
+      if (o.show_passwords) std::printf(",\"password\":%s", shell::JsonString(password).c_str());
+      std::fputs("}", stdout);
+    } else {
+      std::printf("%d\t%s\t%d", int(i), user.c_str(), int(priv));
+      if (o.show_passwords) std::printf("\t%s", password.c_str());
+      std::fputs("\n", stdout);
+    }
+  }
+  if (o.json) std::fputs("]\n", stdout);
+  return 0;
+}
+
+}  // namespace
+
+int RunUsersCommand(int argc, char** argv) {
+  jobs::CameraOptions o;
+  if (!jobs::ParseCameraOptions(argc, argv, &o, kUsage)) return 2;
+  const std::vector<std::string>& a = o.rest;
+  SHORT index = 0, priv = 0;
+  const bool list = a.size() == 1 && a[0] == "list";
+  const bool add = a.size() == 4 && a[0] == "add" && ParseShort(a[3], &priv);
+  const bool del = a.size() == 2 && a[0] == "delete" && ParseShort(a[1], &index);
+  if (!list && !add && !del) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  CGif89a3 c;
+  if (!jobs::OpenAndRead(c, o, "tavik users")) return 1;
+  SHORT n = 0;
+  c.GetUserCount(&n);
+  if (list) return List(c, o);
+  LONG r = 0;
+  if (add) {
+    c.AddUser(jobs::Wide(a[1]).get(), jobs::Wide(a[2]).get(), priv, &r);
+    if (r != -1) {
+      std::fputs("tavik users: the table is full (64 accounts)\n", stderr);
+      return 1;
+    }
+  } else {
+    c.DeleteUser(index, &r);
+    if (r != -1) {
+      std::fprintf(stderr, "tavik users: no account %d (the camera has %d)\n", int(index), int(n));
+      return 1;
+    }
+  }
+  if (!jobs::WriteBack(c, "tavik users")) return 1;
+  return List(c, o);
+}
