@@ -2,8 +2,19 @@
 
 CGif89a3::CGif89a3() = default;
 
-// Stops the stream (and any worker) before the state goes away.
-CGif89a3::~CGif89a3() { Stop(); }
+// Stops all work before the state goes away: Stop (which may give up after
+// 30 s), then the stream thread is told to end again and joined whatever
+// Stop reported, and the pipeline thread of message 101 is joined.
+CGif89a3::~CGif89a3() {
+  Stop();
+  auto& w = video.workers;
+  if (w.HasStream()) {
+    if (video.m_nPlayState.load() == 5) video.m_nPlayState = 1;
+    w.Wake();
+    w.JoinStream();
+  }
+  w.JoinOnce();
+}
 
 void CGif89a3::AttachWindow(win::HWND hwnd) { m_hWnd = hwnd; }
 

@@ -8,6 +8,7 @@
 
 #include "platform/sys/clock.h"
 #include "session/fixed_text.h"
+#include "session/stream_workers.h"
 
 namespace session {
 
@@ -28,6 +29,9 @@ struct LiveVideo {
   std::atomic<int32_t> Active{1};
   std::atomic<int32_t> m_bUserMode{1};
   std::atomic<int32_t> IsConnected{0};
+  // The stream thread and the pipeline thread of message 101 (joined, never
+  // detached, before the session goes away).
+  StreamWorkers workers;
 };
 
 // Picture buffers, allocated once with the session. `mu` guards the bytes and

@@ -1,0 +1,248 @@
+#include "session/stream_thread.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "camera/exchange.h"
+#include "camera/login_response.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/debug.h"
+#include "platform/win/window.h"
+#include "session/multipart_reader.h"
+#include "session/picture_protocol.h"
+#include "session/recording_step.h"
+#include "session/snapshot.h"
+#include "session/stream_workers.h"
+
+namespace session {
+namespace {
+
+bool Playing(const LiveVideo& v) { return v.m_nPlayState.load() == 5; }
+
+// Step 1 and the end of each turn: a recording the host stopped is closed
+// and Status goes back to 1 (CloseStoppedRecording does nothing while
+// recording).
+void Turn(StreamParts& p) { CloseStoppedRecording(p.rec, p.video); }
+
+// ---------------------------------------------------------------- HTTP
+
+enum class HttpEnd { kStopped, kReconnect };
+
+// One connection's life: request, then reading until Stop or a reason to
+// reconnect.
+HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers& scratch) {
+  StreamWorkers& w = p.video.workers;
+  net::SocketClient& link = p.links.picture;
+  reader.Reset();
+  uint32_t last_data = sys::GetTickCount();
+  std::vector<uint8_t> chunk(kReceiveChunk);
+  bool peer_closed = false;
+
+  while (Playing(p.video)) {
+    if (reader.phase() == MultipartReader::kRequest) {
+      link.ClearReceiveBuffer();
+      camera::Request get;
+      get.path = "/VIDEO.CGI";
+      std::string credential = camera::Credential(p.cred);
+      auto text = camera::BuildRequest(camera::Target::Of(p.conn), p.cred.UserName.get(), credential, get);
+      if (text) link.Send(*text);  // sent once; a failure shows as silence
+      reader.RequestSent();
+    }
+
+    // Wait for data, a wake-up, the end of the silence allowance, or the
+    // next turn, whichever comes first.
+    int64_t limit = int64_t(p.conn.m_lConnectTimeout.load()) * kSilenceFactorMs;
+    int64_t idle = int64_t(uint32_t(sys::GetTickCount() - last_data));
+    if (idle > limit) return HttpEnd::kReconnect;
+    int wait = int(std::min<int64_t>(limit - idle + 1, kTurnMs));
+
+    if (peer_closed) {
+      // The camera closed: nothing more will be waiting, so only the silence
+      // rule ends this connection.
+      w.Sleep(uint32_t(wait));
+    } else {
+      auto ready = w.WaitReadable(link.Handle(), wait);
+      if (ready == StreamWorkers::Ready::kReadable) {
+        ssize_t n = recv(link.Handle(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+        if (n > 0) {
+          last_data = sys::GetTickCount();
+          bool go_on = reader.Feed(std::span<const uint8_t>(chunk.data(), size_t(n)),
+                                   [&](const MultipartReader::Event& ev) {
+                                     using K = MultipartReader::Event;
+                                     switch (ev.kind) {
+                                       case K::kReconnect:
+                                         return false;
+                                       case K::kHeader:
+                                         if (ev.header.date_line) {
+                                           sys::OutputDebugString(*ev.header.date_line);
+                                           ApplyCameraDate(ParseDateLine(*ev.header.date_line), p.clock);
+                                         }
+                                         return true;
+                                       case K::kPicture:
+                                         DeliverPicture(p, ev.picture.data(), ev.picture.size(), scratch);
+                                         return true;
+                                       default:
+                                         return true;
+                                     }
+                                   });
+          if (!go_on || reader.OverLimit()) return HttpEnd::kReconnect;
+        } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+          peer_closed = true;
+        }
+      }
+    }
+    Turn(p);
+  }
+  return HttpEnd::kStopped;
+}
+
+void RunHttp(StreamParts& p) {
+  StreamWorkers& w = p.video.workers;
+  MultipartReader reader;
+  PipelineBuffers scratch;
+  for (;;) {
+    Turn(p);
+    if (!Playing(p.video)) return;
+    camera::Target t = camera::Target::Of(p.conn);
+    int rc = t.use_proxy ? p.links.picture.Connect(t.proxy_port, t.proxy_server, t.connect_timeout_s)
+                         : p.links.picture.Connect(t.port, t.host, t.connect_timeout_s);
+    if (rc != 0) {
+      w.Sleep(kHttpConnectRetryMs);
+      continue;
+    }
+    if (ReadHttpStream(p, reader, scratch) == HttpEnd::kStopped) return;
+    p.links.picture.Close();
+    w.Sleep(kHttpReconnectPauseMs);
+  }
+}
+
+// ---------------------------------------------------------------- TCP
+
+// The picture connection as the protocol sees it. Every wait also ends on
+// the workers' wake-up, so Stop does not wait out a receive time-out.
+class SocketLink : public picture_protocol::PictureLink {
+ public:
+  SocketLink(net::SocketClient& c, StreamWorkers& w) : c_(c), w_(w) {}
+  void ClearReceive() override { c_.ClearReceiveBuffer(); }
+  bool Send(std::span<const uint8_t> b) override { return c_.SendBlock(b.data(), b.size()) == b.size(); }
+  size_t ReceiveExact(std::span<uint8_t> out, int wait_s) override {
+    size_t got = 0;
+    for (int reads = 0; got < out.size() && reads < net::SocketClient::kMaxExactReads; ++reads) {
+      if (!Ready(wait_s)) break;
+      ssize_t n = recv(c_.Handle(), out.data() + got, out.size() - got, MSG_DONTWAIT);
+      if (n > 0) got += size_t(n);
+      else if (n == 0 || (errno != EAGAIN && errno != EINTR)) break;
+    }
+    return got;
+  }
+  int ReceiveOnce(std::span<uint8_t> out, int wait_s) override {
+    if (!Ready(wait_s)) return 0;
+    ssize_t n = recv(c_.Handle(), out.data(), out.size(), MSG_DONTWAIT);
+    if (n >= 0) return int(n);
+    return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+  }
+
+ private:
+  bool Ready(int wait_s) {
+    if (c_.Handle() < 0) return false;
+    return w_.WaitReadable(c_.Handle(), std::max(wait_s, 0) * 1000) == StreamWorkers::Ready::kReadable;
+  }
+  net::SocketClient& c_;
+  StreamWorkers& w_;
+};
+
+void Respond(uint8_t out[20], const uint8_t credential[20], const uint8_t challenge[80]) {
+  camera::CredentialBlock block;
+  camera::LoginChallenge c;
+  std::memcpy(block.data(), credential, block.size());
+  std::memcpy(c.data(), challenge, c.size());
+  auto answer = camera::ComputeLoginResponse(block, c);
+  std::memcpy(out, answer.data(), answer.size());
+}
+
+void RunTcp(StreamParts& p) {
+  namespace pp = picture_protocol;
+  StreamWorkers& w = p.video.workers;
+  net::SocketClient& client = p.links.picture;
+  SocketLink link(client, w);
+  PipelineBuffers scratch;
+  pp::GreetingState greeting;  // cleared once; kept across reconnections
+  std::vector<uint8_t> picture(pp::kMaxPictureLength);
+
+  while (true) {
+    Turn(p);
+    if (!Playing(p.video)) break;
+    int timeout = p.conn.Timeout.load();
+    if (client.Connect(p.conn.RemotePort.load(), p.conn.m_sHostName.get(), timeout) != 0) {
+      w.Sleep(kTcpReconnectPauseMs);
+      continue;
+    }
+    pp::GreetingInput in{p.cred.AuthType.load(), p.cred.UserName.get(), p.cred.Password.get(),
+                         p.cred.DeviceSerialNo.get(), timeout, Respond};
+    if (!pp::RunGreeting(link, in, greeting)) {
+      client.Close();
+      w.Sleep(kTcpReconnectPauseMs);
+      continue;
+    }
+    uint16_t rate = pp::CameraRate(greeting.payload);
+    p.pictures.m_lCameraRate = rate;
+    uint32_t delay = pp::PacingDelayMs(rate);
+
+    bool reconnect = false;
+    while (Playing(p.video) && !reconnect) {
+      if (delay != 0 && (!w.Sleep(delay) || !Playing(p.video))) break;
+      pp::Fetch f = pp::FetchPicture(link, picture, p.conn.Timeout.load());
+      if (f.kind == pp::Fetch::kReconnect) reconnect = true;
+      else if (f.kind == pp::Fetch::kPicture) DeliverPicture(p, picture.data(), f.length, scratch);
+      Turn(p);
+    }
+    if (!reconnect) break;
+    client.Close();
+    w.Sleep(kTcpReconnectPauseMs);
+  }
+  // The camera learns that the stream ends on both connections.
+  std::string_view bye = pp::kEndOfStream;
+  if (client.Handle() >= 0) client.SendBlock(bye.data(), bye.size());
+  client.Close();
+  std::lock_guard<std::mutex> lock(p.links.realtime_mu);
+  if (p.links.realtime.Handle() >= 0) p.links.realtime.SendBlock(bye.data(), bye.size());
+  p.links.realtime.Close();
+}
+
+void End(StreamParts& p) {
+  p.links.picture.Close();
+  if (win::HWND h = p.pipeline.window.load(); h != 0) win::PostMessage(h, win::WM_PAINT, 0, 0);
+  p.video.m_nPlayState = 2;
+  p.video.workers.NotifyStopped();
+  if (p.rec.Recording.load() == 1 || p.rec.RecordingInit.load() == 1) {
+    CloseRecording(p.rec);
+    p.video.Status = 1;
+  }
+  p.video.Status = 0;
+}
+
+}  // namespace
+
+void DeliverPicture(StreamParts& p, const uint8_t* bytes, size_t len, PipelineBuffers& scratch) {
+  HandOnPicture(p.pictures, bytes, len);
+  p.video.workers.pictures_handed_on.fetch_add(1);
+  if (p.video.workers.skip_pipeline.load()) return;
+  std::lock_guard<std::mutex> lock(p.video.workers.pipeline_mu);
+  RunPicturePipeline(p.pipeline, bytes, len, scratch);
+}
+
+void RunStream(StreamParts parts, int32_t mode) {
+  if (mode == 1)
+    RunHttp(parts);
+  else
+    RunTcp(parts);
+  End(parts);
+  parts.video.workers.NotifyEnded();
+}
+
+}  // namespace session
