@@ -21,7 +21,8 @@ struct Faults {
   int drop_after_frames = -1;       // after N whole parts, send half a part and close
   bool wrong_boundary = false;      // parts delimited by a text other than the announced one
   bool no_part_length = false;      // parts without a Content-length line
-  size_t oversized_part = 0;        // pad each picture to this many bytes (e.g. 160000)
+  size_t oversized_part = 0;        // pad each picture to this many bytes (e.g. 160000);
+                                    // also the TCP picture protocol's pictures
 };
 
 }  // namespace camsim

@@ -73,6 +73,16 @@ HttpCamera::HttpCamera(std::shared_ptr<CameraState> state, HttpOptions options,
 
 HttpCamera::~HttpCamera() { server_.Stop(); }
 
+void HttpCamera::SetCannedAnswer(const std::string& key, std::string raw) {
+  std::lock_guard lock(canned_mu_);
+  canned_[key] = std::move(raw);
+}
+
+void HttpCamera::ClearCannedAnswers() {
+  std::lock_guard lock(canned_mu_);
+  canned_.clear();
+}
+
 std::shared_ptr<const FrameSource> HttpCamera::Frames() {
   std::lock_guard lock(frames_mu_);
   if (!frames_) frames_ = std::make_shared<FrameSource>(options_.video);
@@ -120,6 +130,17 @@ void HttpCamera::Serve(Connection& c) {
   if (!head) {
     c.Send(kBadRequest);
     return;
+  }
+  {
+    std::unique_lock lock(canned_mu_);
+    auto it = canned_.find(head->target);
+    if (it == canned_.end()) it = canned_.find(head->path);
+    if (it != canned_.end()) {
+      const std::string raw_answer = it->second;
+      lock.unlock();
+      c.Send(raw_answer);
+      return;
+    }
   }
   if (head->path != "/HOME.htm" && state_->RequiresAuth()) {
     std::string auth = head->Header("authorization");

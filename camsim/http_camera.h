@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,13 @@ class HttpCamera {
   void SetFaults(const Faults& f) { server_.SetFaults(f); }  // applies to connections accepted later
   Faults faults() const { return server_.GetFaults(); }
 
+  // Canned answers for tests of a viewer's answer handling: a request whose
+  // target (first) or path equals `key` is recorded and then answered with
+  // exactly `raw` (status line and all) and closed, skipping authorization
+  // and the camera's own handling. Faults still apply to the sending.
+  void SetCannedAnswer(const std::string& key, std::string raw);
+  void ClearCannedAnswers();
+
   std::vector<Recorded> requests() const { return log_.All(); }
   bool WaitForRequests(size_t n, std::chrono::milliseconds timeout) const { return log_.WaitFor(n, timeout); }
   void ClearRequests() { log_.Clear(); }
@@ -69,6 +77,8 @@ class HttpCamera {
   HttpOptions options_;
   std::mutex frames_mu_;
   std::shared_ptr<const FrameSource> frames_;
+  std::mutex canned_mu_;
+  std::map<std::string, std::string> canned_;
   RequestLog log_;
   std::atomic<uint64_t> frames_sent_{0};
   TcpServer server_;  // last: stopped (joined) before the members above go

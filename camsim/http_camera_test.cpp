@@ -164,6 +164,22 @@ TEST_F(HttpCameraTest, ConfigBlockRoundTrip) {
   EXPECT_EQ(state->GetIdentity().name, "shed");
 }
 
+TEST_F(HttpCameraTest, CannedAnswersReplaceTheCamerasOwn) {
+  HttpCamera cam(state);
+  const std::string raw = "HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\n";
+  cam.SetCannedAnswer("/IOCONTROL.CGI?CGIQUaere=Reset", raw);
+  cam.SetCannedAnswer("/DevInfo.CGI", "HTTP/1.0 404 Not Found\r\n\r\n");
+  const uint64_t gen = state->ResetGeneration();
+  EXPECT_EQ(Post(cam.port(), "/IOCONTROL.CGI?CGIQUaere=Reset", "", ""), raw);
+  EXPECT_EQ(state->ResetGeneration(), gen) << "a canned answer still ran the command";
+  EXPECT_EQ(Get(cam.port(), "/DevInfo.CGI"), "HTTP/1.0 404 Not Found\r\n\r\n");
+  EXPECT_NE(Post(cam.port(), "/IOCONTROL.CGI?CGIQUaere=Factory", "").find(" 204 "), std::string::npos);
+  cam.ClearCannedAnswers();
+  EXPECT_NE(Get(cam.port(), "/DevInfo.CGI").find(" 200 "), std::string::npos);
+  ASSERT_TRUE(cam.WaitForRequests(4, 1s));
+  EXPECT_EQ(cam.requests()[0].target, "/IOCONTROL.CGI?CGIQUaere=Reset");
+}
+
 struct FaultCase {
   const char* name;
   Faults faults;

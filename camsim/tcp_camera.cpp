@@ -132,7 +132,8 @@ void TcpCamera::Serve(Connection& c) {
       } catch (const std::exception&) {
         return;
       }
-      const std::string& jpeg = frames->Frame(picture++);
+      std::string jpeg = frames->Frame(picture++);
+      if (c.faults().oversized_part > jpeg.size()) jpeg.resize(c.faults().oversized_part, '\0');
       uint8_t len[4];
       PutLe32(len, static_cast<uint32_t>(jpeg.size()));
       if (!c.Send(std::string(reinterpret_cast<char*>(len), 4) + jpeg)) return;

@@ -34,7 +34,7 @@ struct TcpOptions {
   std::string bind_address = "127.0.0.1";
   uint16_t port = 0;
   size_t max_connections = 32;
-  Faults faults;       // refuse, delay_ms and close_after_bytes apply here
+  Faults faults;       // refuse, delay_ms, close_after_bytes and oversized_part (pictures) apply here
   VideoOptions video;  // used when no FrameSource is given
   std::chrono::seconds idle_limit{300};  // a connection silent this long is closed
 };

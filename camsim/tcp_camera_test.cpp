@@ -138,5 +138,18 @@ TEST(TcpCameraTest, SkipRefuseAndRefusedOutputs) {
   EXPECT_EQ(state->Io().out2, 0);
 }
 
+TEST(TcpCameraTest, OversizedPictureFault) {
+  TcpOptions o;
+  o.faults.oversized_part = 65537;
+  TcpCamera cam(StateWith(G::kOpen), o);
+  RawClient c(cam.port());
+  c.Read(130);
+  c.Send("0110");
+  std::string len = c.Read(4);
+  ASSERT_EQ(len.size(), 4u);
+  EXPECT_EQ(GetLe32(U(len)), 65537u);
+  EXPECT_EQ(c.Read(65537).size(), 65537u);
+}
+
 }  // namespace
 }  // namespace camsim
