@@ -111,7 +111,8 @@ void DatagramCamera::Run() {
     if (!(p[0].revents & POLLIN)) continue;
     sockaddr_in from{};
     socklen_t fl = sizeof from;
-    ssize_t n = ::recvfrom(fd_, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
+    ssize_t n =
+        ::recvfrom(fd_, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
     if (n < 0) continue;
     Request r;
     r.bytes.assign(buf.begin(), buf.begin() + n);

@@ -53,8 +53,7 @@ bool MulticastCamera::Start() {
   ip_mreq m{};
   m.imr_multiaddr = group;
   m.imr_interface = local;
-  const bool ok = rx >= 0 && tx >= 0 &&
-                  ::setsockopt(rx, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+  const bool ok = rx >= 0 && tx >= 0 && ::setsockopt(rx, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
                   ::bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
                   ::setsockopt(rx, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) == 0 &&
                   ::setsockopt(tx, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) == 0 &&

@@ -72,13 +72,16 @@ TEST(DiscoveryLan, SetUpOneCameraByBroadcastAndByMulticast) {
   c.conn.m_byCameraMAC = netns::SimMac(1);
   c.conn.m_byHostIP = {10, 77, 0, 11};
 
-  net->InViewer([&] { c.SetIPAddress(B("10.77.0.51").get(), B("255.255.255.0").get(), B("10.77.0.1").get(), &v); });
+  net->InViewer(
+      [&] { c.SetIPAddress(B("10.77.0.51").get(), B("255.255.255.0").get(), B("10.77.0.1").get(), &v); });
   EXPECT_EQ(v, -1);
   EXPECT_EQ(cams[1].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 51}));
   EXPECT_EQ(cams[0].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 10}));  // the others untouched
   EXPECT_EQ(cams[2].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 12}));
 
-  net->InViewer([&] { c.SetIPAddressMulticast(B("10.77.0.61").get(), B("255.255.0.0").get(), B("10.77.0.1").get(), &v); });
+  net->InViewer([&] {
+    c.SetIPAddressMulticast(B("10.77.0.61").get(), B("255.255.0.0").get(), B("10.77.0.1").get(), &v);
+  });
   EXPECT_EQ(v, -1);
   EXPECT_EQ(cams[1].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 61}));
   EXPECT_EQ(cams[1].state->GetIdentity().mask, (camsim::Ipv4{255, 255, 0, 0}));

@@ -34,8 +34,8 @@ DeviceRecord Record(uint8_t last_mac, uint8_t ip_last) {
   r[rec::kUpTime] = 0x10;
   r[rec::kUpTime + 1] = 0x27;  // 10000
   r[rec::kServerStatus] = 0xFE;
-  r[rec::kServerStatus + 1] = 0xFF;  // -2
-  std::memcpy(&r[rec::kServerName], "Caf\xE9", 4);  // code page text
+  r[rec::kServerStatus + 1] = 0xFF;                                  // -2
+  std::memcpy(&r[rec::kServerName], "Caf\xE9", 4);                   // code page text
   std::memcpy(&r[rec::kLocation], std::string(64, 'L').data(), 64);  // no terminating zero
   return r;
 }

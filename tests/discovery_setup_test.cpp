@@ -29,7 +29,8 @@ TEST(DiscoverySetAddress, BytesOfTheRequestAndTheNewAddress) {
   CGif89a3 c;
   AimAt(c, *net, 0);
   LONG v = 7;
-  net->InViewer([&] { EXPECT_EQ(c.SetIPAddress(B("10.0.0.1").get(), B("255.255.255.0").get(), nullptr, &v), S_OK); });
+  net->InViewer(
+      [&] { EXPECT_EQ(c.SetIPAddress(B("10.0.0.1").get(), B("255.255.255.0").get(), nullptr, &v), S_OK); });
   EXPECT_EQ(v, -1);
   EXPECT_EQ(c.conn.ErrCode.load(), -1);
   const auto reqs = cams[0].dgram->Received();
@@ -60,9 +61,8 @@ TEST(DiscoverySetAddress, AbsentMaskIsRefusedButTakesASequenceValue) {
   EXPECT_EQ(v, 0);
   EXPECT_EQ(c.conn.m_wDatagramSeq.load(), 42);
   EXPECT_TRUE(cams[0].dgram->Received().empty());
-  net->InViewer([&] {
-    EXPECT_EQ(c.SetIPAddressMulticast(nullptr, B("255.0.0.0").get(), nullptr, &v), E_INVALIDARG);
-  });
+  net->InViewer(
+      [&] { EXPECT_EQ(c.SetIPAddressMulticast(nullptr, B("255.0.0.0").get(), nullptr, &v), E_INVALIDARG); });
   EXPECT_EQ(v, 0);
 }
 
@@ -79,7 +79,8 @@ TEST(DiscoverySetAddress, AnswerOfAnotherCameraOrRequestIsNotTaken) {
     AimAt(c, *net, k);
     c.conn.ErrCode = 99;
     LONG v = 7;
-    net->InViewer([&] { c.SetIPAddress(B("10.0.0.1").get(), B("255.0.0.0").get(), B("10.0.0.2").get(), &v); });
+    net->InViewer(
+        [&] { c.SetIPAddress(B("10.0.0.1").get(), B("255.0.0.0").get(), B("10.0.0.2").get(), &v); });
     EXPECT_EQ(v, 0) << k;
     EXPECT_EQ(c.conn.ErrCode.load(), 0) << k;
   }

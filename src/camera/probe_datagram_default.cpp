@@ -1,7 +1,6 @@
 // ProbeCamera's TCP-mode route, carried out by the discovery code's datagram
 // probe.
 #include "camera/probe_datagram.h"
-
 #include "discovery/tcp_probe.h"
 
 namespace camera {

@@ -87,9 +87,8 @@ HRESULT CGif89a3::get_FoundSubnetMask(BSTR* pVal) {
   });
 }
 HRESULT CGif89a3::get_FoundDefaultGateway(BSTR* pVal) {
-  return GetRecordText(*this, pVal, [](const DeviceRecord& r) {
-    return discovery::DottedText(r, discovery::rec::kGateway);
-  });
+  return GetRecordText(
+      *this, pVal, [](const DeviceRecord& r) { return discovery::DottedText(r, discovery::rec::kGateway); });
 }
 HRESULT CGif89a3::get_FoundDevUpTime(LONG* pVal) {
   const DeviceRecord* r = Selected(*this);
@@ -112,7 +111,8 @@ HRESULT CGif89a3::get_FoundDevLocation(BSTR* pVal) {
 }
 HRESULT CGif89a3::get_FoundDevServerStatus(SHORT* pVal) {
   const DeviceRecord* r = Selected(*this);
-  return control::Get(pVal, r ? static_cast<int16_t>(discovery::RecordU16(*r, discovery::rec::kServerStatus)) : 0);
+  return control::Get(pVal,
+                      r ? static_cast<int16_t>(discovery::RecordU16(*r, discovery::rec::kServerStatus)) : 0);
 }
 HRESULT CGif89a3::get_FoundDevProtocol(BSTR* pVal) {
   return GetRecordText(*this, pVal, discovery::ProtocolText);

@@ -19,9 +19,8 @@ std::array<uint8_t, hdr::kSize> SearchRequest(uint16_t seq) {
 }
 
 bool HasMac(const std::vector<DeviceRecord>& found, const uint8_t* mac) {
-  return std::any_of(found.begin(), found.end(), [&](const DeviceRecord& r) {
-    return std::memcmp(&r[rec::kMac], mac, 6) == 0;
-  });
+  return std::any_of(found.begin(), found.end(),
+                     [&](const DeviceRecord& r) { return std::memcmp(&r[rec::kMac], mac, 6) == 0; });
 }
 
 int32_t BroadcastSearch(session::Connection& conn, std::vector<DeviceRecord>& found,

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "discovery/login_answer.h"
 #include "config/block_codec.h"
 #include "discovery/datagram_header.h"
 #include "discovery/datagram_seq.h"
+#include "discovery/login_answer.h"
 #include "platform/net/datagram_socket.h"
 
 namespace discovery {
@@ -86,11 +86,12 @@ SetupResult BroadcastSetAddress(session::Connection& conn, const SetAddressArgs&
   config::ParseDotted(args.gateway, gw.data());
   const auto mac = conn.m_byCameraMAC;
   const auto req = SetAddressRequest(seq, mac, ip, mask, gw);
-  return Exchange(target, kSetAddressWait, hdr::kSize, [&] { return req; },
-                  [&](DatagramView v) -> SetupResult {
-                    if (!v.Answers(seq, mac)) return {kErrOther, 0};
-                    return {kAnswered, v.Status() == kStatusDone ? -1 : 0};
-                  });
+  return Exchange(
+      target, kSetAddressWait, hdr::kSize, [&] { return req; },
+      [&](DatagramView v) -> SetupResult {
+        if (!v.Answers(seq, mac)) return {kErrOther, 0};
+        return {kAnswered, v.Status() == kStatusDone ? -1 : 0};
+      });
 }
 
 SetupResult BroadcastAuthQuery(session::Connection& conn, std::array<uint8_t, 80>& challenge,
@@ -98,16 +99,17 @@ SetupResult BroadcastAuthQuery(session::Connection& conn, std::array<uint8_t, 80
   const uint16_t seq = NextDatagramSeq(conn);
   const auto mac = conn.m_byCameraMAC;
   const auto req = AuthQueryRequest(seq, mac, conn.m_byHostIP);
-  return Exchange(target, kAuthQueryWait, hdr::kSize + 80, [&] { return req; },
-                  [&](DatagramView v) -> SetupResult {
-                    if (!v.Answers(seq, mac)) return {kErrOther, 0};
-                    if (v.Status() == kStatusDone) return {kAnswered, 3};
-                    if (v.Status() != kStatusAuthWanted) return {kAnswered, 0};
-                    const auto p = v.Payload();  // a short answer leaves zeros
-                    challenge.fill(0);
-                    for (size_t i = 0; i < challenge.size() && i < p.size(); ++i) challenge[i] = p[i];
-                    return {kAnswered, 2};
-                  });
+  return Exchange(
+      target, kAuthQueryWait, hdr::kSize + 80, [&] { return req; },
+      [&](DatagramView v) -> SetupResult {
+        if (!v.Answers(seq, mac)) return {kErrOther, 0};
+        if (v.Status() == kStatusDone) return {kAnswered, 3};
+        if (v.Status() != kStatusAuthWanted) return {kAnswered, 0};
+        const auto p = v.Payload();  // a short answer leaves zeros
+        challenge.fill(0);
+        for (size_t i = 0; i < challenge.size() && i < p.size(); ++i) challenge[i] = p[i];
+        return {kAnswered, 2};
+      });
 }
 
 SetupResult BroadcastPasswordCheck(session::Connection& conn, std::string_view user,

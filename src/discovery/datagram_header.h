@@ -116,9 +116,7 @@ class DatagramView {
     for (size_t i = 0; i < 4; ++i) a[i] = at(hdr::kAddress + i);
     return a;
   }
-  uint16_t Status() const {
-    return static_cast<uint16_t>(at(hdr::kStatus) | at(hdr::kStatus + 1) << 8);
-  }
+  uint16_t Status() const { return static_cast<uint16_t>(at(hdr::kStatus) | at(hdr::kStatus + 1) << 8); }
   std::span<const uint8_t> Payload() const {
     return b_.size() > hdr::kSize ? b_.subspan(hdr::kSize) : std::span<const uint8_t>();
   }

@@ -20,8 +20,8 @@ const LocalUUID kUUID{0x00, 0x50, 0xC2, 0xAA, 0xBB, 0xCC, 10, 77, 0, 1, 0};
 
 TEST(Frames, SearchAndProbeRequests) {
   const auto s = SearchRequest(0x0102);
-  EXPECT_EQ(Bytes(s.begin(), s.end()),
-            (Bytes{0xFD, 0xFD, 0x01, 0x02, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(s.begin(), s.end()), (Bytes{0xFD, 0xFD, 0x01, 0x02, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
   const auto p = ProbeRequest(0xABCD);
   EXPECT_EQ(Bytes(p.begin(), p.end()), (Bytes{0xFD, 0xFD, 0xAB, 0xCD, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF,
                                               0xFF, 0xFF, 0, 0, 0, 0, 0x77, 0x77}));
@@ -55,7 +55,8 @@ TEST(Frames, LoginAnswerUsesTwelvePlusEightBytes) {
   EXPECT_EQ(std::memcmp(z.data(), "admin\0\0\0\0\0\0\0pw\0\0\0\0\0\0", 20), 0);
   std::array<uint8_t, 80> ch{};
   ch.fill(0x5A);
-  EXPECT_EQ(LoginAnswer("abcdefghijkl-long", "12345678-long", ch), LoginAnswer("abcdefghijkl", "12345678", ch));
+  EXPECT_EQ(LoginAnswer("abcdefghijkl-long", "12345678-long", ch),
+            LoginAnswer("abcdefghijkl", "12345678", ch));
   EXPECT_NE(LoginAnswer("admin", "pw", ch), z);
 }
 
@@ -67,8 +68,7 @@ TEST(Multicast, PasswordRequestOfFiveAndFourCharacters) {
   EXPECT_EQ(Bytes(d.begin() + 11, d.begin() + 17), Bytes(kMac.begin(), kMac.end()));
   EXPECT_EQ(Bytes(d.begin() + 17, d.begin() + 21), Bytes(kHost.begin(), kHost.end()));
   EXPECT_EQ(Bytes(d.begin() + 21, d.begin() + 28), (Bytes{4, 0, 0, 11, 0, 0, 0}));
-  EXPECT_EQ(Bytes(d.begin() + 28, d.end()),
-            (Bytes{'a', 'd', 'm', 'i', 'n', 0x55, 0xAA, 'a', 'b', 'c', 'd'}));
+  EXPECT_EQ(Bytes(d.begin() + 28, d.end()), (Bytes{'a', 'd', 'm', 'i', 'n', 0x55, 0xAA, 'a', 'b', 'c', 'd'}));
 }
 
 TEST(Multicast, SetAddressRequestTextsAndLimits) {
@@ -133,7 +133,7 @@ TEST(Multicast, NameRules) {
       {"", 0, "QRB417"},
       {"abc", -4, "QRB417"},
       {std::string(40, 'n'), 40, std::string(31, 'n')},  // the field holds 32 bytes
-      {"short", 200, "short"},                            // cut at the datagram's end
+      {"short", 200, "short"},                           // cut at the datagram's end
   };
   for (const auto& c : cases) {
     DeviceRecord r;

@@ -47,7 +47,8 @@ std::vector<uint8_t> CommandHead(size_t size, uint8_t type, const LocalUUID& uui
 // the datagram's end.
 std::string AnswerText(std::span<const uint8_t> a, size_t off, size_t width) {
   std::string s;
-  for (size_t i = off; i < off + width && i < a.size() && a[i] != 0; ++i) s.push_back(static_cast<char>(a[i]));
+  for (size_t i = off; i < off + width && i < a.size() && a[i] != 0; ++i)
+    s.push_back(static_cast<char>(a[i]));
   return s;
 }
 
@@ -130,7 +131,8 @@ bool RecordFromMcAnswer(std::span<const uint8_t> a, const LocalUUID& uuid, int16
   int32_t n = 0;
   if (a.size() >= mc::kAnsNameLen + 4)
     n = static_cast<int32_t>(static_cast<uint32_t>(a[mc::kAnsNameLen]) | a[mc::kAnsNameLen + 1] << 8 |
-                             a[mc::kAnsNameLen + 2] << 16 | static_cast<uint32_t>(a[mc::kAnsNameLen + 3]) << 24);
+                             a[mc::kAnsNameLen + 2] << 16 |
+                             static_cast<uint32_t>(a[mc::kAnsNameLen + 3]) << 24);
   if (n < 1) {
     std::memcpy(&r[rec::kServerName], kDefaultModel, sizeof kDefaultModel);
   } else {
@@ -151,7 +153,8 @@ void MulticastSearch(session::Discovery& disc, std::vector<DeviceRecord>& found)
   auto locals = net::ListLocalAddresses();
   if (!locals) return;
   // The table holds six entries: addresses beyond the sixth are not searched from.
-  const size_t count = locals->size() < disc.m_byLocalUUID.size() ? locals->size() : disc.m_byLocalUUID.size();
+  const size_t count =
+      locals->size() < disc.m_byLocalUUID.size() ? locals->size() : disc.m_byLocalUUID.size();
   for (size_t k = 0; k < count; ++k) {
     const net::LocalAddress& la = (*locals)[k];
     LocalUUID& uuid = disc.m_byLocalUUID[k];
@@ -170,7 +173,6 @@ void MulticastSearch(session::Discovery& disc, std::vector<DeviceRecord>& found)
   }
 }
 
-
 int32_t MulticastPasswordCheck(const LocalUUID& uuid, const std::array<uint8_t, 6>& mac,
                                const std::array<uint8_t, 4>& host_ip, std::string_view user,
                                std::string_view password) {
@@ -185,8 +187,8 @@ int32_t MulticastPasswordCheck(const LocalUUID& uuid, const std::array<uint8_t, 
 }
 
 int32_t MulticastSetAddress(const LocalUUID& uuid, const std::array<uint8_t, 6>& mac,
-                            const std::array<uint8_t, 4>& host_ip, std::string_view ip,
-                            std::string_view mask, std::string_view gateway) {
+                            const std::array<uint8_t, 4>& host_ip, std::string_view ip, std::string_view mask,
+                            std::string_view gateway) {
   int32_t result = 0;
   RunExchange(AddressOf(uuid), McSetAddressRequest(uuid, mac, host_ip, ip, mask, gateway),
               [&](std::span<const uint8_t> a) {

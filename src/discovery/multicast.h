@@ -68,8 +68,8 @@ int32_t MulticastPasswordCheck(const LocalUUID& uuid, const std::array<uint8_t, 
                                std::string_view password);
 // -1 when the camera answered, 0 otherwise.
 int32_t MulticastSetAddress(const LocalUUID& uuid, const std::array<uint8_t, 6>& mac,
-                            const std::array<uint8_t, 4>& host_ip, std::string_view ip,
-                            std::string_view mask, std::string_view gateway);
+                            const std::array<uint8_t, 4>& host_ip, std::string_view ip, std::string_view mask,
+                            std::string_view gateway);
 
 // "%d" then ".%d" nine times of the ten UUID bytes.
 std::string LocalUUIDText(const LocalUUID& uuid);

@@ -16,8 +16,8 @@ namespace netns {
 
 struct SimCamera {
   std::unique_ptr<camsim::CameraState> state;
-  std::unique_ptr<camsim::DatagramCamera> dgram;    // null when not asked for
-  std::unique_ptr<camsim::MulticastCamera> mcast;   // null when not asked for
+  std::unique_ptr<camsim::DatagramCamera> dgram;   // null when not asked for
+  std::unique_ptr<camsim::MulticastCamera> mcast;  // null when not asked for
 };
 
 struct SimOptions {

@@ -41,9 +41,7 @@ void RemoveStale() {
   for (const auto& n : stale) Sh("ip netns del " + n);
 }
 
-int OpenNs(const std::string& name) {
-  return ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-}
+int OpenNs(const std::string& name) { return ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC); }
 
 }  // namespace
 

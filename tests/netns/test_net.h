@@ -63,7 +63,7 @@ class TestNet {
 
 // In a TEST body: makes `var` (a std::unique_ptr<netns::TestNet>) or skips
 // the test with the reason.
-#define TAVIK_TEST_NET(var, cameras, ...)                                      \
-  std::string var##_why;                                                       \
-  auto var = ::netns::TestNet::Create(cameras, &var##_why, ##__VA_ARGS__);     \
+#define TAVIK_TEST_NET(var, cameras, ...)                                  \
+  std::string var##_why;                                                   \
+  auto var = ::netns::TestNet::Create(cameras, &var##_why, ##__VA_ARGS__); \
   if (!var) GTEST_SKIP() << "network namespace test skipped: " << var##_why

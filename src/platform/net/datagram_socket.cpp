@@ -30,8 +30,8 @@ bool ResolveIPv4(const std::string& name, in_addr* out) {
   return true;
 }
 
-int DatagramSocket::Create(uint16_t local_port, uint16_t remote_port,
-                           const std::string& remote_address, const std::string& local_address) {
+int DatagramSocket::Create(uint16_t local_port, uint16_t remote_port, const std::string& remote_address,
+                           const std::string& local_address) {
   Close();
   sockaddr_in target{};
   target.sin_family = AF_INET;
@@ -60,9 +60,14 @@ int DatagramSocket::SetSockOpt(int option, int32_t value) {
   if (fd_ < 0) return kFailure;
   int name;
   switch (option) {
-    case kOptBroadcast: name = SO_BROADCAST; break;
-    case kOptReuseAddr: name = SO_REUSEADDR; break;
-    default: return kFailure;
+    case kOptBroadcast:
+      name = SO_BROADCAST;
+      break;
+    case kOptReuseAddr:
+      name = SO_REUSEADDR;
+      break;
+    default:
+      return kFailure;
   }
   int v = value;
   return ::setsockopt(fd_, SOL_SOCKET, name, &v, sizeof v) == 0 ? 0 : kFailure;
