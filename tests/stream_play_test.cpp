@@ -1,0 +1,140 @@
+// Play and Stop: their guards, the threads they own, and the cost of a
+// stalled camera.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/sys/clock.h"
+#include "stream_fixture.h"
+#include "support/scripted_peer.h"
+
+using streamtest::Session;
+using streamtest::WaitUntil;
+using testsupport::Script;
+using testsupport::ScriptedPeer;
+
+namespace {
+
+LONG StatusOf(CGif89a3& c) {
+  LONG v = -7;
+  c.get_Status(&v);
+  return v;
+}
+
+TEST(Play, NeedsAWindowAndStartsOneThread) {
+  ScriptedPeer peer({Script().ReadRequest().StayOpen()});
+  Session s(peer.port());
+  s.c->DetachWindow();
+  EXPECT_EQ(s.c->Play(), S_OK);
+  EXPECT_EQ(s.c->video.m_nPlayState.load(), 0);
+  EXPECT_EQ(StatusOf(*s.c), 0);
+  EXPECT_FALSE(s.c->video.workers.HasStream());
+
+  s.c->AttachWindow(s.window);
+  s.c->Play();
+  s.c->Play();
+  ASSERT_TRUE(WaitUntil([&] { return peer.connections() >= 1; }, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(peer.connections(), 1u);
+  EXPECT_EQ(s.c->video.m_nPlayState.load(), 5);
+  EXPECT_EQ(StatusOf(*s.c), 1);
+  s.c->Stop();
+  EXPECT_EQ(s.c->video.m_nPlayState.load(), 2);
+  EXPECT_EQ(StatusOf(*s.c), 0);
+  // Play again after Stop: a new thread and connection.
+  s.c->Play();
+  ASSERT_TRUE(WaitUntil([&] { return peer.connections() >= 2; }, 5000));
+  s.c->Stop();
+}
+
+TEST(Play, UnsettledModeStartsNothing) {
+  Session s(testsupport::UnusedPort(), 99);
+  auto start = std::chrono::steady_clock::now();
+  s.c->Play();
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::milliseconds(3000));
+  EXPECT_EQ(s.c->video.m_nPlayState.load(), 0);
+  EXPECT_EQ(StatusOf(*s.c), 0);
+  EXPECT_FALSE(s.c->video.workers.HasStream());
+}
+
+TEST(Stop, WhenNotPlayingLeavesStatus) {
+  Session s(testsupport::UnusedPort());
+  s.c->put_Set4XXStatus(2);
+  EXPECT_EQ(s.c->Stop(), S_OK);
+  EXPECT_EQ(StatusOf(*s.c), 2);
+  EXPECT_EQ(s.c->video.m_nPlayState.load(), 0);
+}
+
+TEST(Stop, DestroyingAPlayingSessionJoinsItsThreads) {
+  ScriptedPeer peer({Script().ReadRequest().StayOpen()});
+  {
+    Session s(peer.port());
+    s.c->Play();
+    s.c->WindowProc(101, 0, 0);  // a pipeline run of its own, on m_byJpeg
+    ASSERT_TRUE(WaitUntil([&] { return peer.connections() >= 1; }, 5000));
+  }
+  EXPECT_TRUE(peer.WaitFinished(1, 5000));  // the session closed its connection
+}
+
+TEST(WindowMessages, RouteToTheSession) {
+  Session s(testsupport::UnusedPort());
+  EXPECT_EQ(s.c->WindowProc(win::WM_ERASEBKGND, 0, 0), 1);
+  s.c->cred.AuthType = 1;
+  EXPECT_EQ(s.c->WindowProc(101, 0, 0), 1);
+  EXPECT_EQ(s.c->cred.AuthType.load(), 0);
+  EXPECT_EQ(s.c->WindowProc(win::WM_PAINT, 0, 0), 0);
+  s.c->Play();
+  s.c->WindowProc(win::WM_DESTROY, 0, 0);  // stops the video
+  EXPECT_EQ(s.c->video.m_nPlayState.load(), 2);
+}
+
+TEST(FrameRate, CountsPerSecondBetweenReads) {
+  Session s(testsupport::UnusedPort());
+  double rate = -1;
+  s.c->get_FrameRate(&rate);
+  s.c->video.m_nFrameCount = 20;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  s.c->get_FrameRate(&rate);
+  EXPECT_GT(rate, 60.0);
+  EXPECT_LT(rate, 110.0);
+  EXPECT_EQ(s.c->video.m_nFrameCount.load(), 0);
+  // Read again in the same millisecond: the last value stands.
+  double again = -1;
+  s.c->video.m_nFrameCount = 5;
+  uint32_t start = sys::GetTickCount();
+  s.c->video.m_dwFrameRateStart = start;
+  s.c->get_FrameRate(&again);
+  if (sys::GetTickCount() == start) {  // still the same millisecond
+    EXPECT_EQ(again, rate);
+    EXPECT_EQ(s.c->video.m_nFrameCount.load(), 5);
+  }
+}
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+TEST(Play, StalledCameraCostsNoProcessorTime) {
+  // The camera takes the request and then says nothing.
+  ScriptedPeer peer({Script().ReadRequest().StayOpen()});
+  Session s(peer.port());
+  s.c->Play();
+  ASSERT_TRUE(WaitUntil([&] { return peer.Received(0).size() > 0; }, 5000));
+  double cpu0 = ProcessCpuSeconds();
+  auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  double cpu = ProcessCpuSeconds() - cpu0;
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(cpu / wall, 0.05) << cpu << " s of CPU in " << wall << " s";
+  EXPECT_EQ(StatusOf(*s.c), 1);
+  s.c->Stop();
+}
+
+}  // namespace
