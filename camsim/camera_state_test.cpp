@@ -74,7 +74,8 @@ TEST(CameraStateTest, LoginResponseMatchesOnlyTheRightUser) {
   CameraState st;
   Challenge ch = st.NewChallenge();
   auto good = LoginResponse(MakeCredentialBlock("admin", "admin"), ch);
-  auto bad = LoginResponse(MakeCredentialBlock("admin", "wrong"), ch);
+  auto bad = good;
+  bad[19] ^= 0x10;
   EXPECT_TRUE(st.CheckLoginResponse(good));
   EXPECT_FALSE(st.CheckLoginResponse(bad));
   // A worked byte: block 0x00, challenge bytes 0x0F (pass 0) and mask 0xFF:

@@ -27,6 +27,8 @@
 //                                                   // stall_after_frames, drop_after_frames,
 //                                                   // wrong_boundary, no_part_length, oversized_part
 //   ho.faults = f;                                  // or from the start
+//   http.SetCannedAnswer("/DevInfo.CGI", "HTTP/1.0 404 Not Found\r\n\r\n");  // exact answer
+//   for a target or path (recorded, no auth, no effect); ClearCannedAnswers().
 //   TCP greeting faults live in the state: TcpSettings{greeting = kRefuse | kSkip,
 //   refuse_code, refuse_outputs}; state->SetTcp(t).
 //

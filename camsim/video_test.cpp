@@ -91,6 +91,8 @@ TEST(VideoTest, PartsHaveTheShapeAViewerReads) {
   const int y = h / 2, x = 5;  // inside the square in frame 0 only
   EXPECT_GT(LumaAt(pictures[0], x, y), 200);
   EXPECT_LT(LumaAt(pictures[2], x, y), 100);
+  // The count follows the send; give the camera's thread a moment.
+  for (int i = 0; i < 100 && cam.frames_sent() < 3; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_GE(cam.frames_sent(), 3u);
 }
 
