@@ -69,12 +69,13 @@ TEST(DiscoverySetAddress, AbsentMaskIsRefusedButTakesASequenceValue) {
 // The answer must come from the camera addressed: another MAC (or another
 // request's sequence) is "answered by someone else", ErrCode 0, result 0.
 TEST(DiscoverySetAddress, AnswerOfAnotherCameraOrRequestIsNotTaken) {
-  TAVIK_TEST_NET(net, 2);
+  TAVIK_TEST_NET(net, 3);
   auto cams = netns::StartCameras(*net, {.datagram = true, .multicast = false});
-  ASSERT_EQ(cams.size(), 2u);
+  ASSERT_EQ(cams.size(), 3u);
   cams[0].dgram->SetFaults({.wrong_mac = true});
   cams[1].dgram->SetFaults({.wrong_seq = true});
-  for (size_t k = 0; k < 2; ++k) {
+  cams[2].dgram->SetFaults({.status = 1});  // the camera refuses: also result 0, ErrCode 0
+  for (size_t k = 0; k < 3; ++k) {
     CGif89a3 c;
     AimAt(c, *net, k);
     c.conn.ErrCode = 99;

@@ -90,7 +90,9 @@ SetupResult BroadcastSetAddress(session::Connection& conn, const SetAddressArgs&
       target, kSetAddressWait, hdr::kSize, [&] { return req; },
       [&](DatagramView v) -> SetupResult {
         if (!v.Answers(seq, mac)) return {kErrOther, 0};
-        return {kAnswered, v.Status() == kStatusDone ? -1 : 0};
+        // A refusal by the camera reads like an answer from elsewhere: ErrCode 0.
+        if (v.Status() != kStatusDone) return {kErrOther, 0};
+        return {kAnswered, -1};
       });
 }
 
