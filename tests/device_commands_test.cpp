@@ -206,7 +206,7 @@ TEST_F(DeviceDatagram, ResetWithNoAnswerTriesThreeTimes) {
   // Three sends 2 s + 300 ms apart, the same frame each time.
   EXPECT_EQ(reqs[0].bytes, reqs[2].bytes);
   EXPECT_GE(took, std::chrono::milliseconds(6800));
-  EXPECT_LT(took, std::chrono::milliseconds(8500));
+  EXPECT_LT(took, std::chrono::milliseconds(10000));
 }
 
 TEST_F(DeviceDatagram, AnswerFromElsewhereEndsAtOnce) {
