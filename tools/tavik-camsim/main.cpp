@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "camsim/camsim.h"
+#include "camsim/datagram_camera.h"
+#include "camsim/datagram_config.h"
 
 namespace {
 
-const char kHelp[] = R"(usage: tavik-camsim [options]
+const char kHelp[] = R"(usage: tavik-camsim [options] [JPEG FILE...]
 
 A simulated network camera. Listens on 127.0.0.1 unless told otherwise and
 prints one line per listener, e.g. "camsim: http 127.0.0.1:40123".
@@ -27,6 +29,9 @@ Listeners
   --tcp-port N         TCP-mode port (default 0); given with --mode http, a
                        TCP-mode listener runs as well
   --bind ADDR          IPv4 address to listen on (default 127.0.0.1)
+  --datagram-port N    also answer camera datagrams (search, set-up, device
+                       commands, configuration) on this UDP port; viewers use
+                       62976. Answers go only to the sender.
 Identity and users
   --name TEXT  --location TEXT  --model TEXT
   --mac A.B.C.D.E.F    MAC address, six decimal numbers
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
   camsim::Faults faults;
   std::string mode = "http";
   bool tcp_port_given = false;
+  std::optional<uint16_t> datagram_port;
   std::vector<camsim::User> users;
 
   for (int i = 1; i < argc; ++i) {
@@ -119,6 +125,8 @@ int main(int argc, char** argv) {
     } else if (a == "--tcp-port") {
       tcp.port = static_cast<uint16_t>(ToInt(a, value(), 0, 65535));
       tcp_port_given = true;
+    } else if (a == "--datagram-port") {
+      datagram_port = static_cast<uint16_t>(ToInt(a, value(), 0, 65535));
     } else if (a == "--bind") {
       http.bind_address = tcp.bind_address = value();
     } else if (a == "--name") {
@@ -200,6 +208,8 @@ int main(int argc, char** argv) {
       faults.no_part_length = true;
     } else if (a == "--oversized") {
       faults.oversized_part = static_cast<size_t>(ToInt(a, value(), 0, 1 << 24));
+    } else if (!a.empty() && a[0] != '-') {
+      http.video.jpeg_files.push_back(a);  // bare arguments are JPEG files to send
     } else {
       Fail("unknown option " + a);
     }
@@ -226,6 +236,8 @@ int main(int argc, char** argv) {
   auto state = std::make_shared<camsim::CameraState>(st);
   std::unique_ptr<camsim::HttpCamera> http_cam;
   std::unique_ptr<camsim::TcpCamera> tcp_cam;
+  std::unique_ptr<camsim::DatagramCamera> udp_cam;
+  std::unique_ptr<camsim::DatagramConfig> udp_config;
   try {
     if (mode != "tcp") {
       http_cam = std::make_unique<camsim::HttpCamera>(state, http, frames);
@@ -238,11 +250,21 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     Fail(e.what());
   }
+  if (datagram_port) {
+    camsim::DatagramCamera::Options uo;
+    uo.bind_address = http.bind_address;
+    uo.port = *datagram_port;
+    udp_cam = std::make_unique<camsim::DatagramCamera>(*state, uo);
+    udp_config = std::make_unique<camsim::DatagramConfig>(*udp_cam, *state);
+    if (!udp_cam->Start()) Fail("cannot bind UDP " + http.bind_address + ":" + std::to_string(*datagram_port));
+    std::printf("camsim: udp %s:%u\n", http.bind_address.c_str(), udp_cam->port());
+  }
   std::fflush(stdout);
 
   int sig = 0;
   sigwait(&sigs, &sig);
   std::fprintf(stderr, "camsim: stopping (%s)\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+  if (udp_cam) udp_cam->Stop();
   if (tcp_cam) tcp_cam->Stop();
   if (http_cam) http_cam->Stop();
   return 0;
