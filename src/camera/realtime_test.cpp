@@ -69,6 +69,24 @@ TEST(StateLine, Parses) {
   EXPECT_FALSE(ParseStateLine(long_value, true));
 }
 
+// Cut and damaged lines, in every split: the parser only ever refuses or
+// parses, never reads outside the text (the sanitizer build checks).
+TEST(StateLine, DamagedLinesAreRefusedOrParsed) {
+  const std::string good = "Trigger1=1&Trigger2=0&ImageUpload=1&ImageEmail=0&CurrentTime=2004-11-05 09:07:03\r\n";
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    std::string_view part(good.data(), cut);
+    EXPECT_FALSE(ParseStateLine(part, true)) << cut;  // the end "\r\n" is missing
+  }
+  for (int i = 0; i < 2000; ++i) {
+    std::string line = good;
+    for (int k = 0; k < 3; ++k) line[next() % line.size()] = static_cast<char>(next() >> 8);
+    auto s = ParseStateLine(line, (i & 1) != 0);
+    if (s) EXPECT_FALSE(StateTimeString(*s).empty());
+  }
+}
+
 TEST(LoginResponse, SelectorBitPicksTheHalvesToMask) {
   LoginChallenge ch{};
   ch[0] = 0x11;  // both halves carry the selector bit after the first XOR
