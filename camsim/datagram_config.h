@@ -41,14 +41,14 @@ class DatagramConfig {
   static constexpr int kEveryChunk = 8;
 
   struct ChunkFault {
-    int chunk = -1;        // -1: off; 0-7 one chunk; kEveryChunk all
-    int times = INT_MAX;   // how many answers it spoils
+    int chunk = -1;       // -1: off; 0-7 one chunk; kEveryChunk all
+    int times = INT_MAX;  // how many answers it spoils
   };
   struct Faults {
-    ChunkFault bad_chunk_checksum;  // read answers with a wrong chunk checksum
-    ChunkFault wrong_mac;           // answers carrying another camera's MAC
-    ChunkFault refuse;              // write answers with status 1
-    ChunkFault silent;              // no answer
+    ChunkFault bad_chunk_checksum;    // read answers with a wrong chunk checksum
+    ChunkFault wrong_mac;             // answers carrying another camera's MAC
+    ChunkFault refuse;                // write answers with status 1
+    ChunkFault silent;                // no answer
     bool bad_block_checksum = false;  // serve a block whose checksum does not hold
     uint16_t download_status = 0;     // status of the answer to command 6
   };

@@ -35,7 +35,9 @@ class Jobs : public ::testing::Test {
 
 TEST_F(Jobs, ConfigShowsSetsAndHidesSecrets) {
   std::string out;
-  ASSERT_EQ(Run(RunConfigCommand, {"--set", "SysName=hall", "--set", "ImageHue=12", "--set", "SysDNS1IPAddress=9.9.9.9"}, &out), 0);
+  ASSERT_EQ(Run(RunConfigCommand,
+                {"--set", "SysName=hall", "--set", "ImageHue=12", "--set", "SysDNS1IPAddress=9.9.9.9"}, &out),
+            0);
   EXPECT_NE(out.find("SysName=hall\n"), std::string::npos);
   EXPECT_NE(out.find("ImageHue=12\n"), std::string::npos);
   EXPECT_NE(out.find("SysAdminPassword=********\n"), std::string::npos);

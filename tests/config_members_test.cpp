@@ -20,7 +20,9 @@ std::string Utf8(BSTR b) {
 class ConfigMembers : public ::testing::Test {
  protected:
   ConfigMembers() { c.conn.m_sHostName.set("127.0.0.1"); }
-  HRESULT Set(const char16_t* name, const com::Variant& v) { return c.SetConfigValue(com::Bstr(name).get(), v.get()); }
+  HRESULT Set(const char16_t* name, const com::Variant& v) {
+    return c.SetConfigValue(com::Bstr(name).get(), v.get());
+  }
   VARIANT Get(const char16_t* name) {
     VARIANT v;
     VariantInit(&v);
@@ -160,7 +162,9 @@ TEST_F(ConfigMembers, FirmwareVersionOfTheSelectedDevice) {
 }
 
 TEST_F(ConfigMembers, UserTableMembers) {
-  auto put = [&](size_t i, const char* name) { config::PutText(c.config.m_byConfig, 428 + 22 * i, 12, name); };
+  auto put = [&](size_t i, const char* name) {
+    config::PutText(c.config.m_byConfig, 428 + 22 * i, 12, name);
+  };
   put(0, "admin");
   put(1, "bob");
   put(5, "carol");

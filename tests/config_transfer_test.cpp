@@ -44,7 +44,8 @@ TEST_F(ConfigHttp, ReadEditWriteRoundTrip) {
   EXPECT_TRUE(std::equal(c.config.m_byConfig.begin(), c.config.m_byConfig.end(), block.begin()));
   auto reqs = http_->requests();
   ASSERT_EQ(reqs.size(), 1u);
-  EXPECT_EQ(reqs[0].bytes, "GET /CONFIG.CGI HTTP/1.0\r\nUser-Agent: admin\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n\r\n");
+  EXPECT_EQ(reqs[0].bytes,
+            "GET /CONFIG.CGI HTTP/1.0\r\nUser-Agent: admin\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n\r\n");
 
   com::Bstr name(u"SysName");
   ASSERT_EQ(c.SetConfigValue(name.get(), com::Variant::Str(u"renamed").get()), S_OK);
@@ -72,8 +73,8 @@ TEST_F(ConfigHttp, AnswersThatAreNotABlock) {
     const char* what;
     std::string answer;
     LONG result;
-    LONG err;      // 77: unchanged
-    bool replaced; // image now holds the served bytes
+    LONG err;       // 77: unchanged
+    bool replaced;  // image now holds the served bytes
   };
   std::vector<uint8_t> bad = SealedBlock();
   bad[0] ^= 1;
@@ -83,10 +84,12 @@ TEST_F(ConfigHttp, AnswersThatAreNotABlock) {
   const Case cases[] = {
       {"wrong block checksum: image replaced, result 0", Http200(bad, 8192), 0, 77, true},
       {"declared longer than the block: read up to 8192", Http200(longer, 9000), -1, 77, true},
-      {"body shorter than declared: bad answer", Http200(std::vector<uint8_t>(good.begin(), good.begin() + 4000), 8192), 0, 15, false},
+      {"body shorter than declared: bad answer",
+       Http200(std::vector<uint8_t>(good.begin(), good.begin() + 4000), 8192), 0, 15, false},
       {"no Content-Length", "HTTP/1.0 200 OK\r\n\r\nxxxx", 0, 15, false},
       {"not 200", "HTTP/1.0 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", 0, 15, false},
-      {"header does not end in the first 1024 bytes", "HTTP/1.0 200 OK\r\nContent-Length: 8192\r\nX: " + std::string(1100, 'a'), 0, 15, false},
+      {"header does not end in the first 1024 bytes",
+       "HTTP/1.0 200 OK\r\nContent-Length: 8192\r\nX: " + std::string(1100, 'a'), 0, 15, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -101,13 +104,16 @@ TEST_F(ConfigHttp, AnswersThatAreNotABlock) {
     EXPECT_EQ(r, k.result);
     EXPECT_EQ(c.conn.ErrCode.load(), k.err);
     const uint8_t* served = reinterpret_cast<const uint8_t*>(k.answer.data()) + k.answer.find("\r\n\r\n") + 4;
-    if (k.replaced) EXPECT_EQ(std::memcmp(c.config.m_byConfig.data(), served, 3612), 0);
-    else EXPECT_EQ(c.config.m_byConfig[100], 0xAB);
+    if (k.replaced)
+      EXPECT_EQ(std::memcmp(c.config.m_byConfig.data(), served, 3612), 0);
+    else
+      EXPECT_EQ(c.config.m_byConfig[100], 0xAB);
   }
 }
 
 TEST_F(ConfigHttp, WriteNeeds204) {
-  for (auto [answer, result] : {std::pair{"HTTP/1.0 204 No Content\r\n\r\n", -1}, {"HTTP/1.0 200 OK\r\n\r\n", 0}}) {
+  for (auto [answer, result] :
+       {std::pair{"HTTP/1.0 204 No Content\r\n\r\n", -1}, {"HTTP/1.0 200 OK\r\n\r\n", 0}}) {
     ScriptedPeer peer({Script().ReadRequest().Send(answer).Close()});
     CGif89a3 c;
     Aim(c, 1, peer.port());
@@ -177,8 +183,8 @@ TEST_F(ConfigDatagram, ReadsEightChunks) {
   auto reqs = Datagrams(11);
   ASSERT_EQ(reqs.size(), 8u);
   for (uint16_t n = 0; n < 8; ++n) {
-    const std::vector<uint8_t> expect = {0xFD, 0xFD, 0, uint8_t(n), 0, 11, 0x00, 0x50, 0xC2, 0x01, 0x02, 0x03,
-                                         127, 0, 0, 1, 0, 0};
+    const std::vector<uint8_t> expect = {0xFD, 0xFD, 0,    uint8_t(n), 0, 11, 0x00, 0x50, 0xC2,
+                                         0x01, 0x02, 0x03, 127,        0, 0,  1,    0,    0};
     EXPECT_EQ(reqs[n].bytes, expect) << n;
   }
 }

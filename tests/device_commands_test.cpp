@@ -1,11 +1,12 @@
 // The device commands through the members, in both routes, against the
 // simulated camera and against scripted peers for the answers it never gives.
+#include "camera/device_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 
-#include "camera/device_commands.h"
 #include "camera/login_response.h"
 #include "config_test_fixture.h"
 #include "support/scripted_peer.h"
@@ -19,8 +20,10 @@ using Clock = std::chrono::steady_clock;
 
 std::string Request(const char* line, const char* body = nullptr) {
   std::string s = std::string(line) + "\r\nUser-Agent: admin\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n";
-  if (body) s += "Content-Length: " + std::to_string(std::strlen(body)) + "\r\n\r\n" + body;
-  else s += "\r\n";
+  if (body)
+    s += "Content-Length: " + std::to_string(std::strlen(body)) + "\r\n\r\n" + body;
+  else
+    s += "\r\n";
   return s;
 }
 
@@ -77,8 +80,9 @@ TEST(DeviceBodies, ImageBodyIsCutToItsBuffer) {
   EXPECT_EQ(body.size(), 127u);
   EXPECT_EQ(body.substr(0, 18), "Video_Mode=-10000&");
   camera::ImageSettings some{1, 2, 3, -4, 5, 6, 7};
-  EXPECT_EQ(camera::ImageConfigBody(some),
-            "Video_Mode=1&Compress=2&Frame_Rate=3&Bright_cntl=-4&Contrast_cntl=5&Hue_cntl=6&Light_Freq=7 \r\n\r\n");
+  EXPECT_EQ(
+      camera::ImageConfigBody(some),
+      "Video_Mode=1&Compress=2&Frame_Rate=3&Bright_cntl=-4&Contrast_cntl=5&Hue_cntl=6&Light_Freq=7 \r\n\r\n");
   EXPECT_EQ(camera::SetTimeBody({-1, 0, 0, 1, 1, 0, 4}), "Date_manual=4-1-1&Time_manual=0:0:-1 \r\n\r\n");
 }
 
@@ -93,8 +97,9 @@ TEST(DeviceBodies, DatetimeAnswerParse) {
   EXPECT_EQ(t.hour, 13);
   EXPECT_EQ(t.minute, 5);
   EXPECT_EQ(t.second, 9);
-  for (const char* broken : {"no date here", "Date_manual=2004", "Date_manual=2004-11-25 13:05:09\r\n",
-                             "Date_manual=2004-11-25&Time_manual=13:05", "Date_manual=2004-11-25&Time_manual=13:05:09"}) {
+  for (const char* broken :
+       {"no date here", "Date_manual=2004", "Date_manual=2004-11-25 13:05:09\r\n",
+        "Date_manual=2004-11-25&Time_manual=13:05", "Date_manual=2004-11-25&Time_manual=13:05:09"}) {
     camera::CameraTime keep{1, 1, 1, 1, 1, 1, 1};
     EXPECT_FALSE(camera::ParseDatetimeAnswer(broken, &keep)) << broken;
     EXPECT_EQ(keep.year, 1) << broken;
@@ -323,7 +328,8 @@ TEST_F(DeviceDatagram, AuthenticationTrailerByFirmwareAndPasswordCheck) {
   ASSERT_EQ(checks.size(), 1u);
   ASSERT_EQ(checks[0].bytes.size(), 38u);
   EXPECT_EQ(checks[0].trailer, (std::array<uint8_t, 2>{0x77, 0x77}));
-  auto expect = camera::ComputeLoginResponse(camera::MakeCredentialBlock("admin", "admin"), c.disc.m_byAuthChallenge);
+  auto expect =
+      camera::ComputeLoginResponse(camera::MakeCredentialBlock("admin", "admin"), c.disc.m_byAuthChallenge);
   EXPECT_TRUE(std::equal(expect.begin(), expect.end(), checks[0].bytes.begin() + 18));
 
   c.CheckPassword(user.get(), bad.get(), &r);

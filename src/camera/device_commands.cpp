@@ -58,7 +58,8 @@ int16_t GetLE16(const std::vector<uint8_t>& b, size_t off) { return int16_t(b[of
 
 // A command datagram ready to run: the next sequence value, the frame of
 // header and data, the camera's address and MAC.
-DatagramCommand MakeCommand(DeviceSession& s, Command c, std::vector<uint8_t> data = {}, uint16_t trailer = 0) {
+DatagramCommand MakeCommand(DeviceSession& s, Command c, std::vector<uint8_t> data = {},
+                            uint16_t trailer = 0) {
   DatagramCommand cmd;
   cmd.host = s.conn.m_sHostName.get();
   cmd.port = s.datagram_port;
@@ -142,17 +143,20 @@ int32_t RequestDownload(DeviceSession s) {
   cmd.pause_after_silence = true;
   DatagramResult r = RunDatagramCommand(cmd);
   if (r.outcome == DatagramOutcome::kForeign) return Fail(s.conn, 0, FailValue::kZero);
-  if (r.outcome != DatagramOutcome::kAnswered) return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kErrCode);
-  if (discovery::DatagramView(r.answer).Status() != discovery::kStatusDone) return Fail(s.conn, 0, FailValue::kZero);
+  if (r.outcome != DatagramOutcome::kAnswered)
+    return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kErrCode);
+  if (discovery::DatagramView(r.answer).Status() != discovery::kStatusDone)
+    return Fail(s.conn, 0, FailValue::kZero);
   return kDone;  // ErrCode unchanged
 }
 
 std::string ImageConfigBody(const ImageSettings& v) {
   char body[256];
-  int n = std::snprintf(body, sizeof body,
-                        "Video_Mode=%d&Compress=%d&Frame_Rate=%d&Bright_cntl=%d&Contrast_cntl=%d&Hue_cntl=%d"
-                        "&Light_Freq=%d \r\n\r\n",
-                        v.resolution, v.compression, v.frame_rate, v.brightness, v.contrast, v.hue, v.light_freq);
+  int n =
+      std::snprintf(body, sizeof body,
+                    "Video_Mode=%d&Compress=%d&Frame_Rate=%d&Bright_cntl=%d&Contrast_cntl=%d&Hue_cntl=%d"
+                    "&Light_Freq=%d \r\n\r\n",
+                    v.resolution, v.compression, v.frame_rate, v.brightness, v.contrast, v.hue, v.light_freq);
   std::string s(body, n > 0 ? size_t(n) : 0);
   if (s.size() > kImageBodyLimit) s.resize(kImageBodyLimit);
   return s;
@@ -173,8 +177,8 @@ int32_t SetImageConfig(DeviceSession s, const ImageSettings& v) {
 
 std::string SetTimeBody(const CameraTime& t) {
   char body[128];
-  int n = std::snprintf(body, sizeof body, "Date_manual=%d-%d-%d&Time_manual=%d:%d:%d \r\n\r\n", t.year, t.month,
-                        t.date, t.hour, t.minute, t.second);
+  int n = std::snprintf(body, sizeof body, "Date_manual=%d-%d-%d&Time_manual=%d:%d:%d \r\n\r\n", t.year,
+                        t.month, t.date, t.hour, t.minute, t.second);
   return std::string(body, n > 0 ? size_t(n) : 0);
 }
 
@@ -217,7 +221,8 @@ bool ParseDatetimeAnswer(std::string_view text, CameraTime* out) {
 int32_t GetTime(DeviceSession s, CameraTime* out) {
   if (!Settled(s.conn)) return Fail(s.conn, kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
-    std::optional<Answer> a = HttpCommand(s, "GET", "/IOCONTROL.CGI?CGIQUaere=Datetime", std::nullopt, IdleLimit(s));
+    std::optional<Answer> a =
+        HttpCommand(s, "GET", "/IOCONTROL.CGI?CGIQUaere=Datetime", std::nullopt, IdleLimit(s));
     if (!a) return 0;
     CameraTime t{};
     if (!ParseDatetimeAnswer(a->text(), &t)) return Fail(s.conn, kErrBadAnswer, FailValue::kZero);
@@ -228,7 +233,8 @@ int32_t GetTime(DeviceSession s, CameraTime* out) {
   cmd.answer_size = 32;
   DatagramResult r = RunDatagramCommand(cmd);
   if (r.outcome == DatagramOutcome::kForeign) return Fail(s.conn, 0, FailValue::kZero);
-  if (r.outcome != DatagramOutcome::kAnswered) return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
+  if (r.outcome != DatagramOutcome::kAnswered)
+    return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
   // An answer that belongs but stops before its seven numbers is a bad
   // answer: nothing is read from bytes that did not arrive.
   if (r.answer.size() < 32) return Fail(s.conn, kErrBadAnswer, FailValue::kZero);
@@ -250,14 +256,16 @@ int32_t IsRequireAuthentication(DeviceSession s, const std::array<uint8_t, 244>&
   DatagramCommand cmd = MakeCommand(s, Command::kAuthQuery, {}, old_firmware ? 0 : discovery::kTrailer7777);
   if (!Settled(s.conn)) return Fail(s.conn, kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
-    std::optional<Answer> a = HttpCommand(s, "GET", "/IOCONTROL.CGI?CGIQUaere=Datetime", std::nullopt, IdleLimit(s));
+    std::optional<Answer> a =
+        HttpCommand(s, "GET", "/IOCONTROL.CGI?CGIQUaere=Datetime", std::nullopt, IdleLimit(s));
     if (!a) return 0;
     return a->Contains("401") || a->Contains("200") ? 2 : 3;
   }
   cmd.answer_size = 18 + kChallengeSize;
   cmd.wait_s = kAuthQueryWait;
   DatagramResult r = RunDatagramCommand(cmd);
-  if (r.outcome != DatagramOutcome::kAnswered) return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
+  if (r.outcome != DatagramOutcome::kAnswered)
+    return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
   s.conn.ErrCode = kErrSuccess;
   uint16_t status = discovery::DatagramView(r.answer).Status();
   if (status == discovery::kStatusDone) return 3;
@@ -276,17 +284,20 @@ int32_t CheckPassword(DeviceSession s, const std::array<uint8_t, 80>& challenge)
     if (a->Contains("200")) return 3;
     return Fail(s.conn, kErrBadAnswer, FailValue::kZero);
   }
-  DatagramCommand cmd = MakeCommand(s, Command::kPasswordCheck, std::vector<uint8_t>(20, 0), discovery::kTrailer7777);
+  DatagramCommand cmd =
+      MakeCommand(s, Command::kPasswordCheck, std::vector<uint8_t>(20, 0), discovery::kTrailer7777);
   session::Credentials& cred = s.cred;
   // The 20 bytes are computed again in every try, from the credentials as
   // they stand then.
   cmd.rebuild = [&cred, &challenge](std::vector<uint8_t>& frame) {
-    auto answer = ComputeLoginResponse(MakeCredentialBlock(cred.UserName.get(), cred.Password.get()), challenge);
+    auto answer =
+        ComputeLoginResponse(MakeCredentialBlock(cred.UserName.get(), cred.Password.get()), challenge);
     std::copy(answer.begin(), answer.end(), frame.begin() + 18);
   };
   cmd.wait_s = kPasswordCheckWait;
   DatagramResult r = RunDatagramCommand(cmd);
-  if (r.outcome != DatagramOutcome::kAnswered) return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
+  if (r.outcome != DatagramOutcome::kAnswered)
+    return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
   s.conn.ErrCode = kErrSuccess;
   uint16_t status = discovery::DatagramView(r.answer).Status();
   if (status == kStatusWanted) return 2;

@@ -49,7 +49,7 @@ int32_t IsRequireAuthentication(DeviceSession s, const std::array<uint8_t, 244>&
 int32_t CheckPassword(DeviceSession s, const std::array<uint8_t, 80>& challenge);
 
 // Bodies and texts, no socket.
-inline constexpr size_t kImageBodyLimit = 127;  // the body buffer's characters
+inline constexpr size_t kImageBodyLimit = 127;        // the body buffer's characters
 std::string ImageConfigBody(const ImageSettings& v);  // cut to kImageBodyLimit
 std::string SetTimeBody(const CameraTime& t);
 // Parses a Datetime answer from its first "Date_manual=": false (nothing

@@ -55,11 +55,16 @@ DatagramResult RunDatagramCommand(DatagramCommand& cmd) {
 
 int32_t DatagramErrCode(DatagramOutcome outcome) {
   switch (outcome) {
-    case DatagramOutcome::kSocketFailed: return 12;
-    case DatagramOutcome::kSendFailed: return 14;
-    case DatagramOutcome::kNoAnswer: return 15;
-    case DatagramOutcome::kForeign: return 0;
-    case DatagramOutcome::kAnswered: return -1;
+    case DatagramOutcome::kSocketFailed:
+      return 12;
+    case DatagramOutcome::kSendFailed:
+      return 14;
+    case DatagramOutcome::kNoAnswer:
+      return 15;
+    case DatagramOutcome::kForeign:
+      return 0;
+    case DatagramOutcome::kAnswered:
+      return -1;
   }
   return 15;
 }

@@ -27,15 +27,15 @@ void SetCameraDatagramPort(uint16_t port);
 enum class DatagramOutcome { kSocketFailed, kSendFailed, kNoAnswer, kForeign, kAnswered };
 
 struct DatagramCommand {
-  std::string host;                   // m_sHostName
+  std::string host;  // m_sHostName
   uint16_t port = kDefaultDatagramPort;
-  uint16_t seq = 0;                   // the value in the frame
-  std::array<uint8_t, 6> mac{};       // m_byCameraMAC: the answer must carry it
-  std::vector<uint8_t> frame;         // built once, resent unchanged...
+  uint16_t seq = 0;                                    // the value in the frame
+  std::array<uint8_t, 6> mac{};                        // m_byCameraMAC: the answer must carry it
+  std::vector<uint8_t> frame;                          // built once, resent unchanged...
   std::function<void(std::vector<uint8_t>&)> rebuild;  // ...unless this rebuilds it before each try
-  size_t answer_size = 18;            // largest answer taken
-  int wait_s = 2;                     // wait per try
-  bool pause_after_silence = false;   // Reset, FactoryReset, RequestDownload
+  size_t answer_size = 18;                             // largest answer taken
+  int wait_s = 2;                                      // wait per try
+  bool pause_after_silence = false;                    // Reset, FactoryReset, RequestDownload
   int tries = 3;
 };
 

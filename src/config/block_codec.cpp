@@ -26,7 +26,8 @@ bool ParseParts(std::string_view text, uint8_t* out, size_t count) {
   size_t pos = 0;
   while (i < count) {
     size_t dot = text.find('.', pos);
-    std::string_view part = text.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos);
+    std::string_view part =
+        text.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos);
     long v = ReadPart(part);
     if (v > 255) return false;
     out[i++] = static_cast<uint8_t>(v & 0xFF);
@@ -51,7 +52,8 @@ void PutU16(Bytes b, size_t off, uint16_t v) {
 
 uint32_t GetU32(ConstBytes b, size_t off) {
   if (!Fits(b.size(), off, 4)) return 0;
-  return uint32_t(b[off]) | uint32_t(b[off + 1]) << 8 | uint32_t(b[off + 2]) << 16 | uint32_t(b[off + 3]) << 24;
+  return uint32_t(b[off]) | uint32_t(b[off + 1]) << 8 | uint32_t(b[off + 2]) << 16 |
+         uint32_t(b[off + 3]) << 24;
 }
 
 void PutU32(Bytes b, size_t off, uint32_t v) {

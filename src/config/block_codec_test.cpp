@@ -126,8 +126,8 @@ TEST_F(OldBlock, ReadingConvertsSharedFieldsAndStopsAtABadAddressPart) {
   PutU32(old_, 187, 0x00030001);
   SetOldText(192, "10.0.0.300");
   SetOldText(208, "255.255.255.0");
-  image_[162 + 3] = 0x77;     // fourth byte of SysIPAddress: untouched by the failed part
-  image_[2] = 0x12;           // Version: the older block has none
+  image_[162 + 3] = 0x77;  // fourth byte of SysIPAddress: untouched by the failed part
+  image_[2] = 0x12;        // Version: the older block has none
   OldBlockToImage(old_, image_);
   EXPECT_EQ(GetText(image_, 44, 32), "cam-old");
   EXPECT_EQ(GetText(image_, 140, 12), "admin");

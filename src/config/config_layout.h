@@ -165,7 +165,8 @@ constexpr bool Contiguous(const Field (&t)[N], size_t end) {
 
 static_assert(layout_check::Contiguous(kBlockFields, kImageSize), "block fields must tile the image");
 static_assert(layout_check::Contiguous(kUserFields, kUserRecordSize), "user fields must tile the record");
-static_assert(layout_check::Contiguous(kTriggerFields, kTriggerRecordSize), "trigger fields must tile the record");
+static_assert(layout_check::Contiguous(kTriggerFields, kTriggerRecordSize),
+              "trigger fields must tile the record");
 static_assert(kUserTableOffset + kUserCount * kUserRecordSize == FieldByName("DateMode").offset);
 static_assert(kTriggerTableOffset + kTriggerCount * kTriggerRecordSize == FieldByName("WlanMode").offset);
 static_assert(FieldByName("UserTable").offset == kUserTableOffset);

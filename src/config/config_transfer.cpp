@@ -26,7 +26,8 @@ constexpr size_t kMacMatchBytes = discovery::hdr::kMac + 6;  // what the belong-
 
 using Mac = std::array<uint8_t, 6>;
 
-discovery::Header ChunkHeader(uint16_t n, uint16_t command, const Mac& mac, const std::array<uint8_t, 4>& ip) {
+discovery::Header ChunkHeader(uint16_t n, uint16_t command, const Mac& mac,
+                              const std::array<uint8_t, 4>& ip) {
   discovery::Header h;
   h.seq = n;
   h.command = command;
@@ -79,8 +80,7 @@ int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, u
         conn.ErrCode = kErrForeignAnswer;
         return 0;
       }
-      if (got.size() < kChunkDatagramSize ||
-          !ChecksumHolds(GetU16(got, 18), got.subspan(20, kChunkSize))) {
+      if (got.size() < kChunkDatagramSize || !ChecksumHolds(GetU16(got, 18), got.subspan(20, kChunkSize))) {
         conn.ErrCode = kErrChunkChecksum;
         continue;
       }
@@ -215,8 +215,8 @@ int32_t WriteByHttp(session::Connection& conn, session::Credentials& cred, std::
     return 0;
   }
   std::vector<uint8_t> answer(kAnswerBuffer + 1, 0);
-  size_t got = link->ReceiveUntilQuiet(answer.data(), kAnswerBuffer, target.timeout_s * 10,
-                                       target.connect_timeout_s);
+  size_t got =
+      link->ReceiveUntilQuiet(answer.data(), kAnswerBuffer, target.timeout_s * 10, target.connect_timeout_s);
   link->Close();
   if (got < 1) {
     conn.ErrCode = camera::kErrBadAnswer;
@@ -237,7 +237,8 @@ std::vector<uint8_t> ReadChunkRequest(uint16_t n, const Mac& mac, const std::arr
 }
 
 std::vector<uint8_t> WriteChunkRequest(uint16_t n, std::span<const uint8_t> block, const Mac& mac,
-                                       const std::array<uint8_t, 4>& host_ip, int32_t lMode, int32_t lChange) {
+                                       const std::array<uint8_t, 4>& host_ip, int32_t lMode,
+                                       int32_t lChange) {
   std::vector<uint8_t> d(kChunkDatagramSize, 0);
   discovery::WriteHeader(d, ChunkHeader(n, kCommandWriteChunk, mac, host_ip));
   if (n == kChunkCount - 1) {

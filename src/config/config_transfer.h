@@ -49,7 +49,7 @@ std::vector<uint8_t> PrepareBlockToSend(session::ConfigImage& image, int32_t tcp
 std::vector<uint8_t> ReadChunkRequest(uint16_t n, const std::array<uint8_t, 6>& mac,
                                       const std::array<uint8_t, 4>& host_ip);
 std::vector<uint8_t> WriteChunkRequest(uint16_t n, std::span<const uint8_t> block,
-                                       const std::array<uint8_t, 6>& mac, const std::array<uint8_t, 4>& host_ip,
-                                       int32_t lMode, int32_t lChange);
+                                       const std::array<uint8_t, 6>& mac,
+                                       const std::array<uint8_t, 4>& host_ip, int32_t lMode, int32_t lChange);
 
 }  // namespace config

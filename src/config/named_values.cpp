@@ -13,17 +13,17 @@ namespace {
 
 // How a name is read or written beyond "by the field's type".
 enum class Op : uint8_t {
-  kField,                   // by the field's type
-  kUnsignedWide,            // get: VT_I4 with the unsigned 16-bit value
-  kAddressWithPort,         // get: dotted, then ":port" unless the port is 8481
-  kUserIndex,               // the selectors themselves
+  kField,            // by the field's type
+  kUnsignedWide,     // get: VT_I4 with the unsigned 16-bit value
+  kAddressWithPort,  // get: dotted, then ":port" unless the port is 8481
+  kUserIndex,        // the selectors themselves
   kTriggerIndex,
   kTriggerOutputTimeIndex,
-  kVideoSourceBit,          // set: bit 0 of ImageLightFreq
-  kVideoStandardBit,        // set: bit 1 of ImageLightFreq
-  kWepKeyText,              // the WEP key as text
-  kWepKeyHex,               // the WEP key as hexadecimal digits
-  kTriggerOutputTime,       // entry m_siTriggerOutputTimeIndex of the pair
+  kVideoSourceBit,     // set: bit 0 of ImageLightFreq
+  kVideoStandardBit,   // set: bit 1 of ImageLightFreq
+  kWepKeyText,         // the WEP key as text
+  kWepKeyHex,          // the WEP key as hexadecimal digits
+  kTriggerOutputTime,  // entry m_siTriggerOutputTimeIndex of the pair
 };
 
 struct Name {
@@ -245,9 +245,12 @@ std::string WepKeyHex(std::span<const uint8_t> key) {
 
 void SetWepFlag(std::span<uint8_t> img, size_t length, uint16_t when0, uint16_t when5, uint16_t when13,
                 size_t five, size_t thirteen) {
-  if (length == 0) PutU16(img, kWepFlagOffset, when0);
-  else if (length == five) PutU16(img, kWepFlagOffset, when5);
-  else if (length == thirteen) PutU16(img, kWepFlagOffset, when13);
+  if (length == 0)
+    PutU16(img, kWepFlagOffset, when0);
+  else if (length == five)
+    PutU16(img, kWepFlagOffset, when5);
+  else if (length == thirteen)
+    PutU16(img, kWepFlagOffset, when13);
 }
 
 }  // namespace
@@ -379,8 +382,10 @@ SetOutcome SetNumberValue(session::ConfigImage& image, std::string_view name, in
     default:
       break;
   }
-  if (n->field->type == FieldType::kU32) PutU32(img, *at, uint32_t(value));
-  else PutU16(img, *at, uint16_t(value));
+  if (n->field->type == FieldType::kU32)
+    PutU32(img, *at, uint32_t(value));
+  else
+    PutU16(img, *at, uint16_t(value));
   return SetOutcome::kDone;
 }
 

@@ -131,7 +131,7 @@ TEST_F(NamedValues, SpecialNames) {
       {"WEP key as text and hexadecimal digits",
        [](NamedValues& t) {
          SetTextValue(t.image_, "WlanWEPKey", "abcde");
-         EXPECT_EQ(t.Num("WlanWEPFlag"), -32763);  // 0x8005
+         EXPECT_EQ(t.Num("WlanWEPFlag"), -32763);          // 0x8005
          SetTextValue(t.image_, "WlanWEPKey", "xyzuvwq");  // 7 characters: flag stays
          EXPECT_EQ(t.Num("WlanWEPFlag"), -32763);
          EXPECT_EQ(t.Text("WlanWEPKey"), "xyzuvwq");

@@ -42,7 +42,8 @@ bool DeleteUser(session::ConfigImage& image, int16_t index) {
   return true;
 }
 
-bool AddUser(session::ConfigImage& image, std::string_view name, std::string_view password, int16_t privilege) {
+bool AddUser(session::ConfigImage& image, std::string_view name, std::string_view password,
+             int16_t privilege) {
   if (image.m_arUsers.size() >= kUserCount) return false;
   session::UserRecord r{};
   PutText(r, 0, kUserNameWidth, name);
@@ -60,8 +61,10 @@ void WriteUsersBack(session::ConfigImage& image) {
   size_t n = std::min(image.m_arUsers.size(), kUserCount);
   for (size_t i = 0; i < kUserCount; ++i) {
     uint8_t* rec = image.m_byConfig.data() + UserOffset(i);
-    if (i < n) std::copy(image.m_arUsers[i].begin(), image.m_arUsers[i].end(), rec);
-    else std::fill(rec, rec + kUserNameWidth, 0);
+    if (i < n)
+      std::copy(image.m_arUsers[i].begin(), image.m_arUsers[i].end(), rec);
+    else
+      std::fill(rec, rec + kUserNameWidth, 0);
   }
 }
 

@@ -30,7 +30,8 @@ bool DeleteUser(session::ConfigImage& image, int16_t index);
 
 // Appends an account (name cut to 12 bytes, password to 8) and writes the
 // list back; false (nothing changed) when the list already holds 64.
-bool AddUser(session::ConfigImage& image, std::string_view name, std::string_view password, int16_t privilege);
+bool AddUser(session::ConfigImage& image, std::string_view name, std::string_view password,
+             int16_t privilege);
 
 // Record i of the table becomes list entry i; records from the list size up
 // to 63 get zero name bytes (their password and privilege bytes stay).

@@ -98,10 +98,13 @@ HRESULT CGif89a3::SetConfigValue(BSTR sName, VARIANT newVal) {
     outcome = config::SetNumberValue(config, name, number);
   }
   switch (outcome) {
-    case config::SetOutcome::kDone: return S_OK;
-    case config::SetOutcome::kBadMacPart: return S_FALSE;
+    case config::SetOutcome::kDone:
+      return S_OK;
+    case config::SetOutcome::kBadMacPart:
+      return S_FALSE;
     case config::SetOutcome::kOutOfRange:
-    case config::SetOutcome::kUnknownName: return E_INVALIDARG;
+    case config::SetOutcome::kUnknownName:
+      return E_INVALIDARG;
   }
   return E_INVALIDARG;
 }
@@ -113,7 +116,9 @@ HRESULT CGif89a3::put_UserName(BSTR value) { return control::PutText(cred.UserNa
 HRESULT CGif89a3::get_Password(BSTR* pVal) { return control::GetText(pVal, cred.Password); }
 HRESULT CGif89a3::put_Password(BSTR value) { return control::PutText(cred.Password, value, false); }
 HRESULT CGif89a3::get_DeviceSerialNo(BSTR* pVal) { return control::GetText(pVal, cred.DeviceSerialNo); }
-HRESULT CGif89a3::put_DeviceSerialNo(BSTR value) { return control::PutText(cred.DeviceSerialNo, value, true); }
+HRESULT CGif89a3::put_DeviceSerialNo(BSTR value) {
+  return control::PutText(cred.DeviceSerialNo, value, true);
+}
 HRESULT CGif89a3::get_AuthType(LONG* pVal) { return control::Get(pVal, cred.AuthType); }
 HRESULT CGif89a3::put_AuthType(LONG value) { return control::Put(cred.AuthType, value); }
 
@@ -133,7 +138,8 @@ HRESULT CGif89a3::get_VersionInfo(BSTR* pVal) { return control::GetText(pVal, kV
 
 HRESULT CGif89a3::GetCSVersion(BSTR* pVal) {
   const auto* record = SelectedDevice(*this);
-  return control::GetText(pVal, record ? discovery::VersionText(*record, discovery::rec::kFWVersion) : std::string());
+  return control::GetText(
+      pVal, record ? discovery::VersionText(*record, discovery::rec::kFWVersion) : std::string());
 }
 
 // --- user table ---
@@ -144,7 +150,8 @@ HRESULT CGif89a3::GetUserCount(SHORT* pVal) {
   return S_OK;
 }
 
-HRESULT CGif89a3::GetUser(SHORT siIndex, BSTR* psUserName, BSTR* psPassword, SHORT* psiUserPrivilege, LONG* pVal) {
+HRESULT CGif89a3::GetUser(SHORT siIndex, BSTR* psUserName, BSTR* psPassword, SHORT* psiUserPrivilege,
+                          LONG* pVal) {
   if (!pVal || !psUserName || !psPassword || !psiUserPrivilege) return E_POINTER;
   config::UserEntry e;
   if (!config::ReadUser(config, siIndex, &e)) {

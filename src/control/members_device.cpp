@@ -30,16 +30,17 @@ HRESULT CGif89a3::RequestDownload(LONG* pVal) {
   return S_OK;
 }
 
-HRESULT CGif89a3::SetImageConfig(SHORT siResolution, SHORT siCompression, SHORT siFrameRate, SHORT siBrightness,
-                                 SHORT siContrast, SHORT siHue, SHORT siLightFreq, LONG* pVal) {
+HRESULT CGif89a3::SetImageConfig(SHORT siResolution, SHORT siCompression, SHORT siFrameRate,
+                                 SHORT siBrightness, SHORT siContrast, SHORT siHue, SHORT siLightFreq,
+                                 LONG* pVal) {
   if (!pVal) return E_POINTER;
-  *pVal = camera::SetImageConfig(
-      Session(*this), {siResolution, siCompression, siFrameRate, siBrightness, siContrast, siHue, siLightFreq});
+  *pVal = camera::SetImageConfig(Session(*this), {siResolution, siCompression, siFrameRate, siBrightness,
+                                                  siContrast, siHue, siLightFreq});
   return S_OK;
 }
 
-HRESULT CGif89a3::SetTime(SHORT siSecond, SHORT siMinute, SHORT siHour, SHORT siDate, SHORT siMonth, SHORT siDay,
-                          SHORT siYear, LONG* pVal) {
+HRESULT CGif89a3::SetTime(SHORT siSecond, SHORT siMinute, SHORT siHour, SHORT siDate, SHORT siMonth,
+                          SHORT siDay, SHORT siYear, LONG* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = camera::SetTime(Session(*this), {siSecond, siMinute, siHour, siDate, siMonth, siDay, siYear});
   return S_OK;

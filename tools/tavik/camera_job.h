@@ -14,9 +14,9 @@
 namespace jobs {
 
 struct CameraOptions {
-  std::string host;           // as RemoteHost takes it: "name", "a.b.c.d" or "a.b.c.d:port"
+  std::string host;  // as RemoteHost takes it: "name", "a.b.c.d" or "a.b.c.d:port"
   std::string user = "admin";
-  std::string password;       // --password, else $TAVIK_PASSWORD
+  std::string password;  // --password, else $TAVIK_PASSWORD
   bool json = false;
   bool show_passwords = false;
   std::vector<std::string> rest;  // arguments the job reads itself
@@ -90,7 +90,8 @@ inline bool WriteBack(CGif89a3& c, const char* job) {
   c.SetConfig(1, 0, &r);  // mode 1: the camera applies the new block
   c.get_ErrCode(&err);
   if (r != -1) {
-    std::fprintf(stderr, "%s: writing the configuration failed (result %d, ErrCode %d)\n", job, int(r), int(err));
+    std::fprintf(stderr, "%s: writing the configuration failed (result %d, ErrCode %d)\n", job, int(r),
+                 int(err));
     return false;
   }
   return true;

@@ -43,16 +43,22 @@ HRESULT SetValue(CGif89a3& c, const std::string& name, const std::string& value)
 struct Printer {
   bool json;
   bool first = true;
-  void Begin() { if (json) std::fputs("{", stdout); }
+  void Begin() {
+    if (json) std::fputs("{", stdout);
+  }
   void End() { std::fputs(json ? "}\n" : "", stdout); }
   void Number(const std::string& key, long v) {
-    if (json) std::printf("%s%s:%ld", first ? "" : ",", shell::JsonString(key).c_str(), v);
-    else std::printf("%s=%ld\n", key.c_str(), v);
+    if (json)
+      std::printf("%s%s:%ld", first ? "" : ",", shell::JsonString(key).c_str(), v);
+    else
+      std::printf("%s=%ld\n", key.c_str(), v);
     first = false;
   }
   void Text(const std::string& key, const std::string& v) {
-    if (json) std::printf("%s%s:%s", first ? "" : ",", shell::JsonString(key).c_str(), shell::JsonString(v).c_str());
-    else std::printf("%s=%s\n", key.c_str(), v.c_str());
+    if (json)
+      std::printf("%s%s:%s", first ? "" : ",", shell::JsonString(key).c_str(), shell::JsonString(v).c_str());
+    else
+      std::printf("%s=%s\n", key.c_str(), v.c_str());
     first = false;
   }
 };

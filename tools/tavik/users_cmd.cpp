@@ -36,8 +36,8 @@ int List(CGif89a3& c, const jobs::CameraOptions& o) {
     if (r != -1) continue;
     std::string user = jobs::Narrow(name), password = jobs::Narrow(pw);
     if (o.json) {
-      std::printf("%s{\"index\":%d,\"name\":%s,\"privilege\":%d", i ? "," : "", int(i), shell::JsonString(user).c_str(),
-                  int(priv));
+      std::printf("%s{\"index\":%d,\"name\":%s,\"privilege\":%d", i ? "," : "", int(i),
+                  shell::JsonString(user).c_str(), int(priv));
       if (o.show_passwords) std::printf(",\"password\":%s", shell::JsonString(password).c_str());
       std::fputs("}", stdout);
     } else {
