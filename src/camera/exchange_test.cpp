@@ -174,6 +174,9 @@ TEST(Exchange, Failures) {
   ScriptedPeer closes({Script().ReadRequest().Close()});
   EXPECT_EQ(Exchange(Direct(closes.port()), cr.c, Get("/")).outcome(),
             Outcome::kNothingReceived);
+  // A link that is gone by the time the request is sent.
+  EXPECT_EQ(Transact(std::make_unique<net::SocketClient>(), Direct(80), cr.c, Get("/")).outcome(),
+            Outcome::kSendFailed);
   EXPECT_EQ(ErrCodeOf(Outcome::kConnectFailed), 12);
   EXPECT_EQ(ErrCodeOf(Outcome::kSendFailed), 14);
   EXPECT_EQ(ErrCodeOf(Outcome::kNothingReceived), 15);
