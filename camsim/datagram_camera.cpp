@@ -46,12 +46,27 @@ bool DatagramCamera::Start() {
   socklen_t len = sizeof a;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   bound_port_ = ntohs(a.sin_port);
+  int reply = fd;
+  if (!options_.reply_address.empty()) {
+    reply = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in r{};
+    r.sin_family = AF_INET;
+    if (reply < 0 || inet_pton(AF_INET, options_.reply_address.c_str(), &r.sin_addr) != 1 ||
+        ::setsockopt(reply, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0 ||
+        ::bind(reply, reinterpret_cast<sockaddr*>(&r), sizeof r) != 0) {
+      if (reply >= 0) ::close(reply);
+      ::close(fd);
+      return false;
+    }
+  }
   stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
   if (stop_fd_ < 0) {
+    if (reply != fd) ::close(reply);
     ::close(fd);
     return false;
   }
   fd_ = fd;
+  reply_fd_ = reply;
   thread_ = std::thread([this] { Run(); });
   return true;
 }
@@ -61,9 +76,10 @@ void DatagramCamera::Stop() {
   uint64_t one = 1;
   (void)!::write(stop_fd_, &one, sizeof one);
   if (thread_.joinable()) thread_.join();
+  if (reply_fd_ != fd_) ::close(reply_fd_);
   ::close(fd_);
   ::close(stop_fd_);
-  fd_ = stop_fd_ = -1;
+  fd_ = reply_fd_ = stop_fd_ = -1;
 }
 
 void DatagramCamera::Handle(uint16_t command, Handler handler) {
@@ -165,7 +181,7 @@ void DatagramCamera::Answer(const Request& r, std::vector<uint8_t> a) {
   }
   sockaddr_in to = r.from;
   if (options_.answer_by_broadcast) to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-  ::sendto(fd_, a.data(), a.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  ::sendto(reply_fd_, a.data(), a.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
 std::optional<std::vector<uint8_t>> DatagramCamera::Search(const Request& r) {

@@ -34,6 +34,8 @@
 //
 // The answer goes back to the sender's address and port, or by broadcast to
 // 255.255.255.255 and the sender's port (Options::answer_by_broadcast).
+// Options::reply_address makes the answers leave from a second socket bound
+// to that address: a peer that is not the one the request went to.
 // Received() keeps every request (answered or not) for tests.
 //
 // Start() opens the socket in the calling thread's network namespace, so a
@@ -86,6 +88,7 @@ class DatagramCamera {
     uint16_t port = 62976;  // 0: any (tests on loopback)
     bool answer_by_broadcast = false;
     bool any_mac = false;
+    std::string reply_address;  // empty: answer from the listening socket
   };
 
   explicit DatagramCamera(CameraState& state) : DatagramCamera(state, Options{}) {}
@@ -119,7 +122,8 @@ class DatagramCamera {
   CameraState& state_;
   const Options options_;
   int fd_ = -1;
-  int stop_fd_ = -1;  // eventfd that wakes the thread to stop
+  int reply_fd_ = -1;  // the socket answers leave from (fd_ unless reply_address)
+  int stop_fd_ = -1;   // eventfd that wakes the thread to stop
   uint16_t bound_port_ = 0;
   std::thread thread_;
   mutable std::mutex mu_;

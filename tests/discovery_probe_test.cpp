@@ -16,14 +16,34 @@ struct LoopbackCamera : ::testing::Test {
     camsim::DatagramCamera::Options o;
     o.bind_address = "127.0.0.1";
     o.port = 0;
+    o.reply_address = reply_address;
     cam = std::make_unique<camsim::DatagramCamera>(state, o);
     ASSERT_TRUE(cam->Start());
     conn.m_sHostName.set("127.0.0.1");
   }
+  std::string reply_address;
   camsim::CameraState state;
   std::unique_ptr<camsim::DatagramCamera> cam;
   session::Connection conn;
 };
+
+// The request went to 127.0.0.1; an answer from any other address, however
+// well it matches, is not taken for the camera's.
+struct AnswerFromAnotherPeer : LoopbackCamera {
+  void SetUp() override {
+    reply_address = "127.0.0.2";
+    LoopbackCamera::SetUp();
+  }
+};
+
+TEST_F(AnswerFromAnotherPeer, IsNotTaken) {
+  int32_t v = 7;
+  discovery::ProbeByDatagram(conn, &v, cam->port(), 1);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(conn.ErrCode.load(), 15);
+  EXPECT_EQ(cam->ReceivedCount(1), 3u);
+  EXPECT_EQ(conn.m_byCurrentDevice, (std::array<uint8_t, 244>{}));
+}
 
 TEST_F(LoopbackCamera, AnswerBecomesTheCurrentDevice) {
   conn.ErrCode = 5;

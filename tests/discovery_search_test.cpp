@@ -92,6 +92,17 @@ TEST(DiscoverySearch, CameraFoundInSecondPassBringsAThird) {
   EXPECT_EQ(cams[0].dgram->ReceivedCount(1), 3u);
 }
 
+// Cameras that answer by broadcast rather than to the asker are heard too.
+TEST(DiscoverySearch, AnswersByBroadcastAreHeard) {
+  TAVIK_TEST_NET(net, 2);
+  auto cams = netns::StartCameras(*net, {.datagram = true, .multicast = false, .answer_by_broadcast = true});
+  ASSERT_EQ(cams.size(), 2u);
+  CGif89a3 c;
+  std::vector<discovery::DeviceRecord> found;
+  net->InViewer([&] { discovery::BroadcastSearch(c.conn, found); });
+  EXPECT_EQ(found.size(), 2u);
+}
+
 // Answers the search must pass over: another answer type, an answer to an
 // earlier request, one larger than a record.
 TEST(DiscoverySearch, ForeignAnswersAreNotListed) {

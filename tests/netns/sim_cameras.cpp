@@ -24,7 +24,9 @@ std::vector<SimCamera> StartCameras(const TestNet& net, SimOptions opts) {
     bool ok = true;
     net.InCamera(k, [&] {
       if (opts.datagram) {
-        c.dgram = std::make_unique<camsim::DatagramCamera>(*c.state);
+        camsim::DatagramCamera::Options dopt;
+        dopt.answer_by_broadcast = opts.answer_by_broadcast;
+        c.dgram = std::make_unique<camsim::DatagramCamera>(*c.state, dopt);
         ok = ok && c.dgram->Start();
       }
       if (opts.multicast) {

@@ -23,6 +23,7 @@ struct SimCamera {
 struct SimOptions {
   bool datagram = true;
   bool multicast = true;
+  bool answer_by_broadcast = false;  // datagram answers to 255.255.255.255
 };
 
 // Starts the cameras inside their namespaces; an empty vector when one
