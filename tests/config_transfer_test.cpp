@@ -125,6 +125,27 @@ TEST_F(ConfigHttp, WriteNeeds204) {
   }
 }
 
+// The block write builds its own POST (the block does not fit a request of
+// the exchange): through the proxy it still takes the proxy form.
+TEST_F(ConfigHttp, WriteThroughTheProxy) {
+  ScriptedPeer proxy({Script().ReadRequest().Send("HTTP/1.0 204 No Content\r\n\r\n").Close()});
+  CGif89a3 c;
+  Aim(c, 1, 8481);
+  c.conn.ProxyFlag = 1;
+  c.conn.ProxyServer.set("127.0.0.1");
+  c.conn.ProxyPort = proxy.port();
+  LONG r = 0;
+  c.SetConfig(0, 0, &r);
+  EXPECT_EQ(r, -1);
+  ASSERT_TRUE(proxy.WaitFinished(1, 5000));
+  std::string req = proxy.Received(0);
+  EXPECT_EQ(
+      req.substr(0, req.find("\r\n\r\n") + 4),
+      "POST HTTP://127.0.0.1:8481/CONFIG.CGI HTTP/1.0\r\nProxy-Connection: Keep-Alive\r\nHost: 127.0.0.1\r\n"
+      "User-Agent: admin\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\nContent-Length: 8192\r\n\r\n");
+  EXPECT_EQ(BodyOf(req).size(), 8192u);
+}
+
 TEST_F(ConfigHttp, OlderBlockReadConvertsAndWritesBack) {
   std::vector<uint8_t> old(1856, 0);
   std::memcpy(&old[16], "old-cam", 7);
