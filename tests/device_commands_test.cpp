@@ -171,6 +171,85 @@ TEST_F(DeviceHttp, CheckPasswordStoresTheNamesAndUsesTheCache) {
   EXPECT_EQ(c.cred.UserName.get(), "");
 }
 
+// The failure cells of the HTTP route, the same for every command: no
+// connection (12), no answer or no header end (15), pVal 0.
+TEST(DeviceHttpFailures, EveryCommand) {
+  using Call = LONG (*)(CGif89a3&);
+  const std::pair<const char*, Call> commands[] = {
+      {"Reset",
+       [](CGif89a3& c) {
+         LONG r = 9;
+         c.Reset(&r);
+         return r;
+       }},
+      {"FactoryReset",
+       [](CGif89a3& c) {
+         LONG r = 9;
+         c.FactoryReset(&r);
+         return r;
+       }},
+      {"SetImageConfig",
+       [](CGif89a3& c) {
+         LONG r = 9;
+         c.SetImageConfig(1, 1, 1, 1, 1, 1, 1, &r);
+         return r;
+       }},
+      {"SetTime",
+       [](CGif89a3& c) {
+         LONG r = 9;
+         c.SetTime(1, 1, 1, 1, 1, 1, 2004, &r);
+         return r;
+       }},
+      {"GetTime",
+       [](CGif89a3& c) {
+         LONG r = 9;
+         SHORT x[7];
+         c.GetTime(x, x + 1, x + 2, x + 3, x + 4, x + 5, x + 6, &r);
+         return r;
+       }},
+      {"IsRequireAuthentication",
+       [](CGif89a3& c) {
+         LONG r = 9;
+         c.get_IsRequireAuthentication(&r);
+         return r;
+       }},
+      {"CheckPassword",
+       [](CGif89a3& c) {
+         LONG r = 9;
+         c.CheckPassword(nullptr, nullptr, &r);
+         return r;
+       }},
+  };
+  uint16_t closed_port;
+  {
+    ScriptedPeer gone({});
+    closed_port = gone.port();
+  }
+  for (const auto& [name, call] : commands) {
+    SCOPED_TRACE(name);
+    CGif89a3 c;
+    c.conn.m_sHostName.set("127.0.0.1");
+    c.conn.ProxyFlag = 0;
+    c.conn.TCPMode = 1;
+    c.conn.Timeout = 1;
+    c.conn.RemotePort = closed_port;
+    EXPECT_EQ(call(c), 0);
+    EXPECT_EQ(c.conn.ErrCode.load(), 12);
+
+    ScriptedPeer silent({Script().ReadRequest().Close()});
+    c.conn.RemotePort = silent.port();
+    c.conn.ErrCode = 77;
+    EXPECT_EQ(call(c), 0);
+    EXPECT_EQ(c.conn.ErrCode.load(), 15);
+
+    ScriptedPeer no_end({Script().ReadRequest().Send("HTTP/1.0 204 No Content\r\n").Close()});
+    c.conn.RemotePort = no_end.port();
+    c.conn.ErrCode = 77;
+    EXPECT_EQ(call(c), 0);
+    EXPECT_EQ(c.conn.ErrCode.load(), 15);
+  }
+}
+
 class DeviceDatagram : public SimCameraTest {};
 
 TEST_F(DeviceDatagram, ResetFrameAndAnswer) {
