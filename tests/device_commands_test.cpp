@@ -421,6 +421,30 @@ TEST_F(DeviceDatagram, AuthenticationTrailerByFirmwareAndPasswordCheck) {
   EXPECT_EQ(r, 3);
 }
 
+// A datagram socket that cannot be opened (here: no camera address at all)
+// ends the command at once; the reset commands put the code into pVal.
+TEST_F(DeviceDatagram, SocketFailureGivesTwelve) {
+  CGif89a3 c;
+  Aim(c, 0);
+  c.conn.m_sHostName.set("");
+  LONG r = 0;
+  c.Reset(&r);
+  EXPECT_EQ(r, 12);
+  EXPECT_EQ(c.conn.ErrCode.load(), 12);
+  c.RequestDownload(&r);
+  EXPECT_EQ(r, 12);
+  c.SetTime(1, 1, 1, 1, 1, 1, 2004, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(c.conn.ErrCode.load(), 12);
+  c.conn.ErrCode = 77;
+  c.GetConfig(&r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(c.conn.ErrCode.load(), 12);
+  c.SetConfig(0, 0, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_TRUE(dgram_->Received().empty());
+}
+
 TEST_F(DeviceDatagram, UnsettledModeFailsAsConnectFailed) {
   CGif89a3 c;
   Aim(c, 99);
