@@ -35,10 +35,10 @@ constexpr size_t kChecksum = 0;
 constexpr size_t kVersion = 2;
 constexpr size_t kSignature = 4;  // 36 text
 constexpr size_t kDeviceType = 40;
-constexpr size_t kSysName = 44;       // 32 text
-constexpr size_t kSysLocation = 76;   // 64 text
-constexpr size_t kSysAdminId = 140;   // 12 text
-constexpr size_t kSysAdminPw = 152;   // 8 text
+constexpr size_t kSysName = 44;      // 32 text
+constexpr size_t kSysLocation = 76;  // 64 text
+constexpr size_t kSysAdminId = 140;  // 12 text
+constexpr size_t kSysAdminPw = 152;  // 8 text
 constexpr size_t kSysIpAssignment = 160;
 constexpr size_t kSysIp = 162;
 constexpr size_t kSysMask = 166;
@@ -62,12 +62,12 @@ static_assert(kUsers + kUserSize * kUserCount == kDateMode);
 // Older block (cameras the control addresses with TCPMode 2).
 namespace oldblock {
 constexpr size_t kSize = 1856;
-constexpr size_t kSysName = 16;      // 32 text
-constexpr size_t kSysLocation = 100; // 64 text
-constexpr size_t kSysAdminId = 165;  // 12 text
-constexpr size_t kSysAdminPw = 178;  // 8 text
+constexpr size_t kSysName = 16;           // 32 text
+constexpr size_t kSysLocation = 100;      // 64 text
+constexpr size_t kSysAdminId = 165;       // 12 text
+constexpr size_t kSysAdminPw = 178;       // 8 text
 constexpr size_t kSysIpAssignment = 187;  // 32-bit LE
-constexpr size_t kSysIp = 192;       // 16 text, dotted
+constexpr size_t kSysIp = 192;            // 16 text, dotted
 constexpr size_t kSysMask = 208;
 constexpr size_t kSysGateway = 224;
 constexpr size_t kSysDns1 = 375;

@@ -290,7 +290,8 @@ bool CameraState::ApplyOldConfigBlock(std::span<const uint8_t> o) {
   std::vector<User> users = UsersLocked();
   User admin{GetText(b + block::kSysAdminId, 12), GetText(b + block::kSysAdminPw, 8), 1};
   if (!admin.name.empty()) {
-    if (users.empty()) users.push_back(admin);
+    if (users.empty())
+      users.push_back(admin);
     else {
       users[0].name = admin.name;
       users[0].password = admin.password;
@@ -360,9 +361,12 @@ void CameraState::SetIo(const IoState& io) {
 
 bool CameraState::SetOutput(int output, int value) {
   std::lock_guard lock(mu_);
-  if (output == 1) io_.out1 = value;
-  else if (output == 2) io_.out2 = value;
-  else return false;
+  if (output == 1)
+    io_.out1 = value;
+  else if (output == 2)
+    io_.out2 = value;
+  else
+    return false;
   return true;
 }
 

@@ -115,7 +115,7 @@ class CameraState {
     Identity identity;
     // Factory user table; record 0 also gives SysAdminID / SysAdminPassword.
     std::vector<User> users{{"admin", "admin", 1}};
-    DateTime clock{};      // used when set_clock is true
+    DateTime clock{};        // used when set_clock is true
     bool set_clock = false;  // false: the camera clock starts at the host's UTC time
     ImageSettings image;
     TcpSettings tcp;
@@ -137,7 +137,7 @@ class CameraState {
   uint32_t UpTimeSeconds() const;  // since construction or the last Reset()
 
   // --- users and authorization ---
-  std::vector<User> Users() const;  // non-empty records of the block, in order
+  std::vector<User> Users() const;                // non-empty records of the block, in order
   void SetUsers(const std::vector<User>& users);  // at most 64; rewrites the table
   bool RequiresAuth() const;
   void SetRequiresAuth(bool on);

@@ -62,9 +62,8 @@ FrameSource::FrameSource(const VideoOptions& o)
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       int w = 0, h = 0, sub = 0, cs = 0;
       if (!in.good() && !in.eof()) bytes.clear();
-      if (bytes.empty() ||
-          tjDecompressHeader3(dec, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &w, &h,
-                              &sub, &cs) != 0) {
+      if (bytes.empty() || tjDecompressHeader3(dec, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                               bytes.size(), &w, &h, &sub, &cs) != 0) {
         tjDestroy(dec);
         throw std::runtime_error("camsim: not a readable JPEG file: " + path);
       }
@@ -80,8 +79,8 @@ FrameSource::FrameSource(const VideoOptions& o)
   try {
     const int cycle = std::clamp(o.cycle, 1, 1000);
     for (int i = 0; i < cycle; ++i)
-      frames_.push_back(Encode(tj, PatternPixels(o.width, o.height, o.grey, i, cycle), o.width, o.height, o.grey,
-                               std::clamp(o.quality, 1, 100)));
+      frames_.push_back(Encode(tj, PatternPixels(o.width, o.height, o.grey, i, cycle), o.width, o.height,
+                               o.grey, std::clamp(o.quality, 1, 100)));
   } catch (...) {
     tjDestroy(tj);
     throw;

@@ -13,10 +13,10 @@ namespace camsim {
 struct VideoOptions {
   int width = 320;
   int height = 240;
-  int fps = 10;        // parts per second on /VIDEO.CGI; the TCP greeting's frame-rate value is separate
-  bool grey = false;   // one-component JPEG
+  int fps = 10;       // parts per second on /VIDEO.CGI; the TCP greeting's frame-rate value is separate
+  bool grey = false;  // one-component JPEG
   int quality = 80;
-  int cycle = 40;      // generated frames before the pattern repeats
+  int cycle = 40;                       // generated frames before the pattern repeats
   std::vector<std::string> jpeg_files;  // when given, sent in turn instead of the pattern
 };
 

@@ -160,7 +160,8 @@ void HttpCamera::Serve(Connection& c) {
     c.Send(Ok("text/html", kHome));
   } else if (path == "/DevInfo.CGI" && get) {
     auto rec = state_->DeviceRecord();
-    c.Send(Ok("application/octet-stream", std::string_view(reinterpret_cast<const char*>(rec.data()), rec.size())));
+    c.Send(Ok("application/octet-stream",
+              std::string_view(reinterpret_cast<const char*>(rec.data()), rec.size())));
   } else if (path == "/VIDEO.CGI" && get) {
     if (f.video_unauthorized) {
       c.Send(kUnauthorized);
@@ -172,18 +173,20 @@ void HttpCamera::Serve(Connection& c) {
     const DateTime t = state_->Now();
     char line[256];
     if (options_.omit_image_email)
-      std::snprintf(line, sizeof line, "Trigger1=%d&Trigger2=%d&ImageUpload=%d&CurrentTime=%d-%d-%d %d:%d:%d\r\n",
-                    io.out1, io.out2, io.upload, t.year, t.month, t.date, t.hour, t.minute, t.second);
+      std::snprintf(line, sizeof line,
+                    "Trigger1=%d&Trigger2=%d&ImageUpload=%d&CurrentTime=%d-%d-%d %d:%d:%d\r\n", io.out1,
+                    io.out2, io.upload, t.year, t.month, t.date, t.hour, t.minute, t.second);
     else
       std::snprintf(line, sizeof line,
                     "Trigger1=%d&Trigger2=%d&ImageUpload=%d&ImageEmail=%d&CurrentTime=%d-%d-%d %d:%d:%d\r\n",
-                    io.out1, io.out2, io.upload, io.email, t.year, t.month, t.date, t.hour, t.minute, t.second);
+                    io.out1, io.out2, io.upload, io.email, t.year, t.month, t.date, t.hour, t.minute,
+                    t.second);
     c.Send(Ok("text/plain", line));
   } else if (path == "/IOCONTROL.CGI" && get && command == "Datetime") {
     const DateTime t = state_->Now();
     char line[96];
-    std::snprintf(line, sizeof line, "Date_manual=%04d-%02d-%02d&Time_manual=%02d:%02d:%02d\r\n", t.year, t.month,
-                  t.date, t.hour, t.minute, t.second);
+    std::snprintf(line, sizeof line, "Date_manual=%04d-%02d-%02d&Time_manual=%02d:%02d:%02d\r\n", t.year,
+                  t.month, t.date, t.hour, t.minute, t.second);
     c.Send(Ok("text/plain", line));
   } else if (path == "/IOCONTROL.CGI" && post && head->query.empty()) {
     auto form = ParseForm(body);
@@ -243,7 +246,8 @@ void HttpCamera::Serve(Connection& c) {
     c.Send(kNoContent);
   } else if (path == "/CONFIG.CGI" && get) {
     auto block = options_.old_block ? state_->OldConfigBlock() : state_->ConfigBlock();
-    c.Send(Ok("application/octet-stream", std::string_view(reinterpret_cast<const char*>(block.data()), block.size())));
+    c.Send(Ok("application/octet-stream",
+              std::string_view(reinterpret_cast<const char*>(block.data()), block.size())));
   } else if (path == "/CONFIG.CGI" && post) {
     const auto* p = reinterpret_cast<const uint8_t*>(body.data());
     bool ok;

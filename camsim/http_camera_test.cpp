@@ -49,7 +49,8 @@ TEST_F(HttpCameraTest, CurlReadsDeviceRecordOnlyWithCredentials) {
   int st = -1;
   EXPECT_EQ(RunShell("curl -s -o /dev/null -w '%{http_code}' " + url + "/DevInfo.CGI", &st), "401");
   EXPECT_EQ(RunShell("curl -s -o /dev/null -w '%{http_code}' -u admin:wrong " + url + "/DevInfo.CGI"), "401");
-  EXPECT_EQ(RunShell("curl -s -o " + file + " -w '%{http_code}' -u admin:admin " + url + "/DevInfo.CGI"), "200");
+  EXPECT_EQ(RunShell("curl -s -o " + file + " -w '%{http_code}' -u admin:admin " + url + "/DevInfo.CGI"),
+            "200");
   std::string rec = RunShell("cat " + file);
   ASSERT_EQ(rec.size(), 226u);
   EXPECT_EQ(rec.substr(52, 6), "camsim");
@@ -65,8 +66,9 @@ TEST_F(HttpCameraTest, CurlReadsDeviceRecordOnlyWithCredentials) {
 
 TEST_F(HttpCameraTest, RecordsEveryRequestByteForByte) {
   HttpCamera cam(state);
-  const std::string req = "POST /IOCONTROL.CGI HTTP/1.0\r\nUser-Agent: admin\r\n" + kAuth +
-                          "Content-Length: 52\r\n\r\nTrigger1=1&Trigger2=0&ImageUpload=1&ImageEmail=0\r\n\r\n";
+  const std::string req =
+      "POST /IOCONTROL.CGI HTTP/1.0\r\nUser-Agent: admin\r\n" + kAuth +
+      "Content-Length: 52\r\n\r\nTrigger1=1&Trigger2=0&ImageUpload=1&ImageEmail=0\r\n\r\n";
   {
     RawClient c(cam.port());
     c.Send(req.substr(0, 20));  // in pieces, as a slow client sends
@@ -94,13 +96,15 @@ TEST_F(HttpCameraTest, StateLineFollowsSwitchesAndClock) {
     HttpCamera cam(state);
     std::string a = Get(cam.port(), "/IOCONTROL.CGI");
     EXPECT_EQ(a.substr(0, 15), "HTTP/1.0 200 OK");
-    EXPECT_EQ(Body(a).rfind("Trigger1=1&Trigger2=0&ImageUpload=1&ImageEmail=1&CurrentTime=2004-11-5 9:7:", 0), 0u)
+    EXPECT_EQ(Body(a).rfind("Trigger1=1&Trigger2=0&ImageUpload=1&ImageEmail=1&CurrentTime=2004-11-5 9:7:", 0),
+              0u)
         << Body(a);
   }
   HttpOptions o;
   o.omit_image_email = true;
   HttpCamera cam(state, o);
-  EXPECT_EQ(Body(Get(cam.port(), "/IOCONTROL.CGI")).rfind("Trigger1=1&Trigger2=0&ImageUpload=1&CurrentTime=2004-11-5 9:", 0),
+  EXPECT_EQ(Body(Get(cam.port(), "/IOCONTROL.CGI"))
+                .rfind("Trigger1=1&Trigger2=0&ImageUpload=1&CurrentTime=2004-11-5 9:", 0),
             0u);
   EXPECT_NE(Post(cam.port(), "/IOCONTROL.CGI", "nonsense\r\n\r\n").find(" 400 "), std::string::npos);
 }
@@ -109,8 +113,9 @@ TEST_F(HttpCameraTest, DeviceCommands) {
   HttpCamera cam(state);
   const uint16_t port = cam.port();
   // Clock.
-  EXPECT_EQ(Post(port, "/IOCONTROL.CGI?CGIQUaere=Datetime", "Date_manual=2004-1-2&Time_manual=3:4:5 \r\n\r\n"),
-            "HTTP/1.0 204 No Content\r\n\r\n");
+  EXPECT_EQ(
+      Post(port, "/IOCONTROL.CGI?CGIQUaere=Datetime", "Date_manual=2004-1-2&Time_manual=3:4:5 \r\n\r\n"),
+      "HTTP/1.0 204 No Content\r\n\r\n");
   std::string a = Get(port, "/IOCONTROL.CGI?CGIQUaere=Datetime");
   EXPECT_EQ(Body(a).rfind("Date_manual=2004-01-02&Time_manual=03:04:0", 0), 0u) << Body(a);
   EXPECT_EQ(Body(a).substr(Body(a).size() - 2), "\r\n");
@@ -118,11 +123,12 @@ TEST_F(HttpCameraTest, DeviceCommands) {
                 .find(" 400 "),
             std::string::npos);
   // Picture settings.
-  EXPECT_NE(Post(port, "/IOCONTROL.CGI?CGIQUaere=Image",
-                 "Video_Mode=2&Compress=1&Frame_Rate=5&Bright_cntl=10&Contrast_cntl=11&Hue_cntl=12&Light_Freq=1 "
-                 "\r\n\r\n")
-                .find(" 204 "),
-            std::string::npos);
+  EXPECT_NE(
+      Post(port, "/IOCONTROL.CGI?CGIQUaere=Image",
+           "Video_Mode=2&Compress=1&Frame_Rate=5&Bright_cntl=10&Contrast_cntl=11&Hue_cntl=12&Light_Freq=1 "
+           "\r\n\r\n")
+          .find(" 204 "),
+      std::string::npos);
   EXPECT_EQ(state->Image(), (ImageSettings{2, 1, 5, 10, 11, 12, 1}));
   // Factory settings come back; reset drops an open picture stream.
   state->SetUsers({{"admin", "admin", 1}, {"extra", "x", 0}});
@@ -214,7 +220,8 @@ TEST_F(HttpCameraTest, AnswerFaults) {
     HttpCamera cam(state, o);
     auto start = std::chrono::steady_clock::now();
     std::string a = Get(cam.port(), "/IOCONTROL.CGI");
-    fc.check(a, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start));
+    fc.check(a,
+             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start));
   }
 }
 

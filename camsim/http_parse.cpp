@@ -25,7 +25,8 @@ std::optional<int> ParseInt(std::string_view t) {
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
   if (i >= t.size() || !std::isdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
   long long v = 0;
-  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) && v < 1000000000) v = v * 10 + (t[i++] - '0');
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) && v < 1000000000)
+    v = v * 10 + (t[i++] - '0');
   return static_cast<int>(neg ? -v : v);
 }
 
@@ -54,7 +55,8 @@ std::optional<RequestHead> ParseRequestHead(std::string_view head) {
   while (eol != std::string_view::npos) {
     size_t start = eol + 2;
     eol = head.find("\r\n", start);
-    std::string_view h = head.substr(start, eol == std::string_view::npos ? std::string_view::npos : eol - start);
+    std::string_view h =
+        head.substr(start, eol == std::string_view::npos ? std::string_view::npos : eol - start);
     size_t colon = h.find(':');
     if (colon == std::string_view::npos) continue;
     std::string name(Trim(h.substr(0, colon)));
@@ -74,11 +76,14 @@ std::map<std::string, std::string> ParseForm(std::string_view body) {
   size_t pos = 0;
   while (pos <= body.size()) {
     size_t amp = body.find('&', pos);
-    std::string_view item = body.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos);
+    std::string_view item =
+        body.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos);
     size_t eq = item.find('=');
     if (!item.empty()) {
-      if (eq == std::string_view::npos) out[std::string(Trim(item))] = "";
-      else out[std::string(Trim(item.substr(0, eq)))] = std::string(Trim(item.substr(eq + 1)));
+      if (eq == std::string_view::npos)
+        out[std::string(Trim(item))] = "";
+      else
+        out[std::string(Trim(item.substr(0, eq)))] = std::string(Trim(item.substr(eq + 1)));
     }
     if (amp == std::string_view::npos) break;
     pos = amp + 1;

@@ -27,8 +27,9 @@ TEST(HttpParseTest, RequestHeadForms) {
   }
   EXPECT_FALSE(ParseRequestHead("GET"));
   EXPECT_FALSE(ParseRequestHead("GET /x"));
-  auto h = ParseRequestHead("POST /CONFIG.CGI HTTP/1.0\r\nUser-Agent: admin\r\nAuthorization: Basic \r\n"
-                            "content-length:  8192");
+  auto h = ParseRequestHead(
+      "POST /CONFIG.CGI HTTP/1.0\r\nUser-Agent: admin\r\nAuthorization: Basic \r\n"
+      "content-length:  8192");
   ASSERT_TRUE(h);
   EXPECT_EQ(h->content_length, 8192u);
   EXPECT_EQ(h->Header("authorization"), "Basic");

@@ -12,7 +12,7 @@
 namespace camsim {
 
 struct Recorded {
-  std::string listener;   // "http" or "tcp"
+  std::string listener;     // "http" or "tcp"
   uint64_t connection = 0;  // 1, 2, ... in accept order on that camera
   uint64_t sequence = 0;    // 1, 2, ... across all connections of the camera
   std::chrono::system_clock::time_point at;

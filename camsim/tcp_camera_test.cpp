@@ -76,7 +76,7 @@ TEST(TcpCameraTest, OpenGreetingThenRecordSwitchAndPicture) {
 TEST(TcpCameraTest, ChallengeLogin) {
   struct Case {
     const char* name;
-    bool key;            // "0003" + key instead of "0001" + response
+    bool key;  // "0003" + key instead of "0001" + response
     const char* password;
     bool granted;
   } cases[] = {{"response", false, "pw", true},

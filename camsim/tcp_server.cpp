@@ -68,7 +68,8 @@ bool Connection::Send(std::string_view bytes) {
   }
   first_byte_sent_ = true;
   bool cut = false;
-  if (faults_.close_after_bytes >= 0 && sent_ + static_cast<int64_t>(bytes.size()) > faults_.close_after_bytes) {
+  if (faults_.close_after_bytes >= 0 &&
+      sent_ + static_cast<int64_t>(bytes.size()) > faults_.close_after_bytes) {
     bytes = bytes.substr(0, static_cast<size_t>(std::max<int64_t>(0, faults_.close_after_bytes - sent_)));
     cut = true;
   }

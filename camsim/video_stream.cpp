@@ -13,7 +13,8 @@ std::string DateLine(const DateTime& t, const IoState& io) {
   char buf[96];
   auto digit = [](int v) { return static_cast<char>('0' + (v < 0 ? 0 : v > 9 ? 9 : v)); };
   std::snprintf(buf, sizeof buf, "Date: %04d-%02d-%02d %02d:%02d:%02d O_%c%c%c%c", t.year, t.month, t.date,
-                t.hour, t.minute, t.second, digit(io.out1), digit(io.out2), digit(io.upload), digit(io.email));
+                t.hour, t.minute, t.second, digit(io.out1), digit(io.out2), digit(io.upload),
+                digit(io.email));
   return buf;
 }
 

@@ -17,9 +17,10 @@ using camsim::testing::RawClient;
 using camsim::testing::RunShell;
 using namespace std::chrono_literals;
 
-const std::string kRequest =
-    "GET /VIDEO.CGI HTTP/1.0\r\nUser-Agent: admin\r\nAuthorization: Basic " + Base64Encode("admin:admin") + "\r\n\r\n";
-const std::string kHead = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=camsimboundary\r\n\r\n";
+const std::string kRequest = "GET /VIDEO.CGI HTTP/1.0\r\nUser-Agent: admin\r\nAuthorization: Basic " +
+                             Base64Encode("admin:admin") + "\r\n\r\n";
+const std::string kHead =
+    "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=camsimboundary\r\n\r\n";
 
 // Decodes a JPEG and returns its grey value at (x, y); -1 when it is not one.
 int LumaAt(const std::string& jpeg, int x, int y, int* w = nullptr, int* h = nullptr) {
@@ -29,7 +30,8 @@ int LumaAt(const std::string& jpeg, int x, int y, int* w = nullptr, int* h = nul
   int v = -1;
   if (tjDecompressHeader3(tj, p, jpeg.size(), &width, &height, &sub, &cs) == 0) {
     std::vector<unsigned char> px(static_cast<size_t>(width) * height);
-    if (tjDecompress2(tj, p, jpeg.size(), px.data(), width, 0, height, TJPF_GRAY, 0) == 0) v = px[y * width + x];
+    if (tjDecompress2(tj, p, jpeg.size(), px.data(), width, 0, height, TJPF_GRAY, 0) == 0)
+      v = px[y * width + x];
     if (w) *w = width;
     if (h) *h = height;
   }
@@ -42,9 +44,8 @@ TEST(VideoTest, FfmpegDecodesTheStream) {
   HttpCamera cam(state);
   const std::string url = "http://admin:admin@127.0.0.1:" + std::to_string(cam.port()) + "/VIDEO.CGI";
   int st = -1;
-  std::string out = RunShell("timeout 60 ffmpeg -nostdin -v error -f mpjpeg -i " + url +
-                                 " -frames:v 5 -f framemd5 - 2>&1",
-                             &st);
+  std::string out = RunShell(
+      "timeout 60 ffmpeg -nostdin -v error -f mpjpeg -i " + url + " -frames:v 5 -f framemd5 - 2>&1", &st);
   EXPECT_EQ(st, 0) << out;
   // framemd5 prints one line per decoded frame: five different pictures.
   std::vector<std::string> sums;
@@ -52,9 +53,11 @@ TEST(VideoTest, FfmpegDecodesTheStream) {
     sums.push_back(out.substr(out.find_last_of(' ', out.find('\n', p + 1)) + 1, 32));
   ASSERT_EQ(sums.size(), 5u) << out;
   EXPECT_NE(sums[0], sums[1]) << "the test pattern does not move";
-  EXPECT_EQ(RunShell("timeout 60 ffprobe -v error -f mpjpeg -show_entries stream=codec_name,width,height -of csv=p=0 " +
-                     url),
-            "mjpeg,320,240\n");
+  EXPECT_EQ(
+      RunShell(
+          "timeout 60 ffprobe -v error -f mpjpeg -show_entries stream=codec_name,width,height -of csv=p=0 " +
+          url),
+      "mjpeg,320,240\n");
 }
 
 TEST(VideoTest, PartsHaveTheShapeAViewerReads) {
@@ -161,7 +164,9 @@ TEST(VideoTest, VideoFaults) {
          EXPECT_NE(s.find("Content-type: image/jpeg\r\nDate: "), std::string::npos);
        }},
       {"oversized", Faults{.oversized_part = 160000},
-       [](RawClient& c) { EXPECT_NE(c.ReadUntil("Date:").find("Content-length: 160000\r\n"), std::string::npos); }},
+       [](RawClient& c) {
+         EXPECT_NE(c.ReadUntil("Date:").find("Content-length: 160000\r\n"), std::string::npos);
+       }},
   };
   auto state = std::make_shared<CameraState>();
   for (const auto& fc : cases) {

@@ -144,9 +144,10 @@ int main(int argc, char** argv) {
       size_t c1 = u.find(':');
       if (c1 == std::string::npos || c1 == 0) Fail("--user wants NAME:PASS[:PRIV]");
       size_t c2 = u.find(':', c1 + 1);
-      camsim::User user{u.substr(0, c1), u.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1),
-                        1};
-      if (c2 != std::string::npos) user.privilege = static_cast<uint16_t>(ToInt(a, u.substr(c2 + 1), 0, 65535));
+      camsim::User user{u.substr(0, c1),
+                        u.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1), 1};
+      if (c2 != std::string::npos)
+        user.privilege = static_cast<uint16_t>(ToInt(a, u.substr(c2 + 1), 0, 65535));
       if (user.name.size() > 12 || user.password.size() > 8) Fail("names hold 12 bytes, passwords 8");
       users.push_back(user);
     } else if (a == "--no-auth") {
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
       st.set_clock = true;
     } else if (a == "--size") {
       std::string v = value();
-      if (std::sscanf(v.c_str(), "%dx%d", &http.video.width, &http.video.height) != 2) Fail("--size wants WxH");
+      if (std::sscanf(v.c_str(), "%dx%d", &http.video.width, &http.video.height) != 2)
+        Fail("--size wants WxH");
     } else if (a == "--fps") {
       http.video.fps = ToInt(a, value(), 1, 100);
     } else if (a == "--grey") {
@@ -169,17 +171,23 @@ int main(int argc, char** argv) {
       http.video.jpeg_files.push_back(value());
     } else if (a == "--boundary") {
       http.boundary = value();
-      if (http.boundary.empty() || http.boundary.find_first_of("\r\n") != std::string::npos) Fail("bad boundary");
+      if (http.boundary.empty() || http.boundary.find_first_of("\r\n") != std::string::npos)
+        Fail("bad boundary");
     } else if (a == "--omit-image-email") {
       http.omit_image_email = true;
     } else if (a == "--greeting") {
       std::string g = value();
       using G = camsim::TcpSettings::Greeting;
-      if (g == "open") st.tcp.greeting = G::kOpen;
-      else if (g == "challenge") st.tcp.greeting = G::kChallenge;
-      else if (g == "skip") st.tcp.greeting = G::kSkip;
-      else if (g == "refuse") st.tcp.greeting = G::kRefuse;
-      else Fail("unknown greeting " + g);
+      if (g == "open")
+        st.tcp.greeting = G::kOpen;
+      else if (g == "challenge")
+        st.tcp.greeting = G::kChallenge;
+      else if (g == "skip")
+        st.tcp.greeting = G::kSkip;
+      else if (g == "refuse")
+        st.tcp.greeting = G::kRefuse;
+      else
+        Fail("unknown greeting " + g);
     } else if (a == "--frame-rate") {
       st.tcp.frame_rate = static_cast<uint16_t>(ToInt(a, value(), 0, 65535));
     } else if (a == "--refuse-outputs") {
@@ -256,7 +264,8 @@ int main(int argc, char** argv) {
     uo.port = *datagram_port;
     udp_cam = std::make_unique<camsim::DatagramCamera>(*state, uo);
     udp_config = std::make_unique<camsim::DatagramConfig>(*udp_cam, *state);
-    if (!udp_cam->Start()) Fail("cannot bind UDP " + http.bind_address + ":" + std::to_string(*datagram_port));
+    if (!udp_cam->Start())
+      Fail("cannot bind UDP " + http.bind_address + ":" + std::to_string(*datagram_port));
     std::printf("camsim: udp %s:%u\n", http.bind_address.c_str(), udp_cam->port());
   }
   std::fflush(stdout);

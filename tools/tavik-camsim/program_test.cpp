@@ -43,8 +43,8 @@ std::string Line(FILE* f) {
 }
 
 TEST(CamsimProgramTest, PrintsListenersServesAndStopsOnSigterm) {
-  Child c = Start({"--name", "door", "--user", "op:pw:1", "--tcp-port", "0", "--size", "64x48", "--datagram-port",
-                   "0"});
+  Child c = Start(
+      {"--name", "door", "--user", "op:pw:1", "--tcp-port", "0", "--size", "64x48", "--datagram-port", "0"});
   ASSERT_GT(c.pid, 0);
   std::string http = Line(c.out), tcp = Line(c.out), udp = Line(c.out);
   EXPECT_EQ(udp.rfind("camsim: udp 127.0.0.1:", 0), 0u) << udp;
