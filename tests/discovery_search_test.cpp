@@ -165,3 +165,23 @@ TEST(DiscoveryMulticast, CameraReachedThroughTwoLocalAddressesIsListedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The local-UUID table holds six entries: a seventh address is not searched
+// from and nothing is written past the table. (Six 10-second waits.)
+TEST(DiscoveryMulticast, AtMostSixLocalAddressesAreSearchedFrom) {
+  TAVIK_TEST_NET(net, 1, 7);
+  auto cams = netns::StartCameras(*net, {.datagram = false, .multicast = true});
+  ASSERT_EQ(cams.size(), 1u);
+  CGif89a3 c;
+  LONG v = 7, num = 7;
+  net->InViewer([&] { c.SearchCameraMulticast(&v); });
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(cams[0].mcast->ReceivedCount(1), 6u);
+  c.get_LUUIDNum(&num);
+  EXPECT_EQ(num, 5);
+  EXPECT_EQ(c.disc.m_byLocalUUID[5][9], 6);  // 10.77.0.6, the sixth address
+}
+
+}  // namespace

@@ -197,3 +197,30 @@ TEST(FoundDevice, VersionProtocolAndMacTexts) {
 
 }  // namespace
 }  // namespace discovery
+
+namespace discovery {
+namespace {
+
+// Answers of any length and content: the parser reads only what arrived.
+TEST(Multicast, RandomAnswersNeverReadPastTheirEnd) {
+  uint32_t x = 12345;
+  auto next = [&] { return x = x * 1664525u + 1013904223u; };
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<uint8_t> a(next() % 200);
+    for (auto& b : a) b = static_cast<uint8_t>(next() >> 24);
+    if (a.size() > 57 && round % 2) {  // often a well-formed head, so the name path runs
+      a[0] = 7;
+      std::memcpy(&a[1], kUUID.data(), 10);
+      a[56] = 2;
+      a[57] = 1;
+    }
+    DeviceRecord r;
+    if (RecordFromMcAnswer(a, kUUID, 0, &r)) {
+      const std::string name = RecordText(r, rec::kServerName, 32);
+      EXPECT_LE(name.size(), 31u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace discovery
