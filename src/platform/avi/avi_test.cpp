@@ -95,8 +95,9 @@ std::vector<uint8_t> Format(const BITMAPINFOHEADER& b, const std::vector<RGBQUAD
 std::vector<uint8_t> TwoBands(const BITMAPINFOHEADER& b, uint32_t top, uint32_t bottom) {
   std::vector<uint8_t> px(b.biSizeImage);
   const uint32_t stride = DibStride(b.biWidth, b.biBitCount);
-  for (int row = 0; row < b.biHeight; ++row) {  // row 0 is the bottom row
-    uint32_t c = row < b.biHeight / 2 ? bottom : top;
+  const int h = b.biHeight < 0 ? -b.biHeight : b.biHeight;
+  for (int row = 0; row < h; ++row) {  // stored row 0: the bottom row, or the top for negative heights
+    uint32_t c = (row < h / 2) == (b.biHeight > 0) ? bottom : top;
     uint8_t* p = px.data() + row * stride;
     for (int x = 0; x < b.biWidth; ++x) {
       if (b.biBitCount == 24) {  // stored blue, green, red
@@ -161,6 +162,7 @@ TEST(AviFile, SlotsColoursAndFormats) {
       {"odd_size", 321, 241, 24, false, 0xFF0000, 0xFFFFFF, 0xFF0000, 0xFFFFFF},
       {"grey8", 320, 240, 8, true, 200, 30, 0xC8C8C8, 0x1E1E1E},
       {"palette8", 160, 120, 8, false, 1, 2, 0xFF0000, 0x0000FF},
+      {"top_down", 160, -120, 24, false, 0xFFFF00, 0x000000, 0xFFFF00, 0x000000},
   };
   const int slots[] = {1, 3, 6, 9, 10, 11, 20};
   TempDir tmp;
@@ -194,8 +196,9 @@ TEST(AviFile, SlotsColoursAndFormats) {
     EXPECT_EQ(p.codec_name, "msmpeg4v3");
     EXPECT_EQ(p.codec_tag_string, "MP43");
     EXPECT_EQ(p.time_base, "1/30");
+    const int h = c.height < 0 ? -c.height : c.height;
     EXPECT_EQ(p.width, c.width);
-    EXPECT_EQ(p.height, c.height);
+    EXPECT_EQ(p.height, h);
     EXPECT_EQ(p.nb_frames, 21);  // slots 0..20
     EXPECT_EQ(p.nb_read_packets, 7);
     EXPECT_EQ(p.nb_read_frames, 7);
@@ -206,9 +209,9 @@ TEST(AviFile, SlotsColoursAndFormats) {
     EXPECT_EQ(probe::DecodeErrors(path, &rc), "");
     EXPECT_EQ(rc, 0);
     std::vector<uint8_t> rgb = DecodeFirstFrame(path);
-    ASSERT_EQ(rgb.size(), size_t(c.width) * c.height * 3);
-    const uint8_t* top_px = &rgb[(size_t(c.height / 4) * c.width + c.width / 2) * 3];
-    const uint8_t* bottom_px = &rgb[(size_t(c.height * 3 / 4) * c.width + c.width / 2) * 3];
+    ASSERT_EQ(rgb.size(), size_t(c.width) * h * 3);
+    const uint8_t* top_px = &rgb[(size_t(h / 4) * c.width + c.width / 2) * 3];
+    const uint8_t* bottom_px = &rgb[(size_t(h * 3 / 4) * c.width + c.width / 2) * 3];
     EXPECT_TRUE(Near(top_px, c.top_rgb)) << int(top_px[0]) << "," << int(top_px[1]) << "," << int(top_px[2]);
     EXPECT_TRUE(Near(bottom_px, c.bottom_rgb))
         << int(bottom_px[0]) << "," << int(bottom_px[1]) << "," << int(bottom_px[2]);
@@ -248,6 +251,46 @@ TEST(AviFile, RefusesWhatItCannotDo) {
   r.Release();
   probe::Probe p = probe::ProbeFile(tmp / "w.avi");
   EXPECT_EQ(p.pts, (std::vector<long>{2, 3}));
+}
+
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// The finished file's stream header carries the stream information the
+// recorder gives (type, rate and scale, suggested buffer, frame rectangle)
+// and its format the recorder's header with the compressor's FourCC.
+TEST(AviFile, StreamHeaderAndFormat) {
+  TempDir tmp;
+  BITMAPINFOHEADER b = Header(320, 240, 24);
+  int32_t q = 75;
+  {
+    Recorder r(tmp / "h.avi", Format(b), &q, 4);
+    ASSERT_EQ(r.open_hr, AVIERR_OK);
+    std::vector<uint8_t> px(b.biSizeImage, 0x33);
+    ASSERT_EQ(r.Write(1, px), AVIERR_OK);
+  }
+  std::string bytes = probe::Run("cat " + probe::Quote(tmp / "h.avi"));
+  const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t strh = bytes.find("strh"), strf = bytes.find("strf");
+  ASSERT_NE(strh, std::string::npos);
+  ASSERT_NE(strf, std::string::npos);
+  const uint8_t* h = d + strh + 8;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h), 4), "vids");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 4), 4), "MP43");
+  EXPECT_EQ(Le32(h + 20), 1u);   // dwScale
+  EXPECT_EQ(Le32(h + 24), 30u);  // dwRate
+  EXPECT_EQ(Le32(h + 32), 2u);   // dwLength: slots 0 and 1
+  EXPECT_EQ(Le32(h + 36), b.biSizeImage);  // dwSuggestedBufferSize
+  EXPECT_EQ(Le16(h + 48), 0);    // rcFrame
+  EXPECT_EQ(Le16(h + 50), 0);
+  EXPECT_EQ(Le16(h + 52), 320);
+  EXPECT_EQ(Le16(h + 54), 240);
+  const uint8_t* f = d + strf + 8;
+  EXPECT_EQ(Le32(f), 40u);
+  EXPECT_EQ(int32_t(Le32(f + 4)), 320);
+  EXPECT_EQ(int32_t(Le32(f + 8)), 240);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(f + 16), 4), "MP43");
+  EXPECT_NE(bytes.find("idx1"), std::string::npos);  // the index of a finished file
 }
 
 // The file is complete whichever handle goes last.

@@ -104,7 +104,8 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t position, const void* form
     }
   }
   Mp43AviWriter* w = stream->writer();
-  HRESULT hr = w->Start(in, stream->settings, stream->info.dwRate, stream->info.dwScale);
+  HRESULT hr =
+      w->Start(in, stream->settings, stream->info.dwRate, stream->info.dwScale, stream->info.dwSuggestedBufferSize);
   if (FAILED(hr)) return hr;
   stream->format_set = true;
   stream->image_size = in.ImageSize();

@@ -105,6 +105,7 @@ struct Mp43AviWriter::Impl {
   uint32_t palette32[256] = {};
   int64_t next_position = 0;  // positions below this are in the file
   int64_t good_size = 0;      // file size at the end of the last whole chunk
+  uint32_t suggested_buffer = 0;
   bool header_written = false;
   bool finished = false;
   HRESULT finish_result = AVIERR_OK;
@@ -130,6 +131,25 @@ struct Mp43AviWriter::Impl {
     if (io->error < 0 || sink.error) return AVIERR_FILEWRITE;
     good_size = avio_tell(io);
     return AVIERR_OK;
+  }
+
+  // Sets dwSuggestedBufferSize of the video stream header ("strh", inside
+  // the header list near the start of the file) once the muxer has written
+  // its final header.
+  void PatchSuggestedBuffer() {
+    if (!suggested_buffer || sink.fd < 0) return;
+    uint8_t head[16384];
+    ssize_t n = pread(sink.fd, head, sizeof head, 0);
+    if (n < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "AVI ", 4) != 0) return;
+    constexpr size_t kSuggestedAt = 8 + 36;  // chunk header, then fccType .. dwInitialFrames
+    for (ssize_t i = 12; i + ssize_t(kSuggestedAt + 4) <= n; ++i) {
+      if (std::memcmp(head + i, "strh", 4) != 0) continue;
+      if (std::memcmp(head + i + 8, "vids", 4) != 0) return;
+      uint8_t v[4] = {uint8_t(suggested_buffer), uint8_t(suggested_buffer >> 8), uint8_t(suggested_buffer >> 16),
+                      uint8_t(suggested_buffer >> 24)};
+      if (pwrite(sink.fd, v, 4, off_t(i + kSuggestedAt)) != 4) sink.error = errno ? errno : EIO;
+      return;
+    }
   }
 
   // After a failed write the file may end inside a chunk: cut it back.
@@ -187,7 +207,7 @@ HRESULT Mp43AviWriter::Create(const char* path, std::unique_ptr<Mp43AviWriter>* 
   std::unique_ptr<Mp43AviWriter> w(new Mp43AviWriter);
   Impl& m = *w->impl_;
   // Open without truncating first: the file is replaced only once we hold it.
-  m.sink.fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  m.sink.fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (m.sink.fd < 0) return AVIERR_FILEOPEN;
   if (flock(m.sink.fd, LOCK_EX | LOCK_NB) != 0) return AVIERR_FILEOPEN;
   if (ftruncate(m.sink.fd, 0) != 0) return AVIERR_FILEOPEN;
@@ -210,8 +230,10 @@ HRESULT Mp43AviWriter::Create(const char* path, std::unique_ptr<Mp43AviWriter>* 
 
 bool Mp43AviWriter::started() const { return impl_->header_written; }
 
-HRESULT Mp43AviWriter::Start(const Mp43Input& input, const Mp43Settings& settings, uint32_t rate, uint32_t scale) {
+HRESULT Mp43AviWriter::Start(const Mp43Input& input, const Mp43Settings& settings, uint32_t rate, uint32_t scale,
+                             uint32_t suggested_buffer) {
   Impl& m = *impl_;
+  m.suggested_buffer = suggested_buffer;
   if (m.header_written || m.finished) return AVIERR_UNSUPPORTED;
   if (input.bits != 24 && input.bits != 8) return AVIERR_BADFORMAT;
   if (input.width <= 0 || input.height == 0 || rate == 0 || scale == 0) return AVIERR_BADFORMAT;
@@ -319,6 +341,9 @@ HRESULT Mp43AviWriter::Finish() {
       // The index or the header sizes could not be written: keep the
       // index-less prefix, which is whole up to the last chunk.
       m.CutToGood();
+    } else {
+      m.PatchSuggestedBuffer();
+      if (m.sink.error) hr = AVIERR_FILEWRITE;
     }
   }
   if (m.sink.fd >= 0) {

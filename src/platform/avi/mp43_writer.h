@@ -58,8 +58,11 @@ class Mp43AviWriter {
   Mp43AviWriter& operator=(const Mp43AviWriter&) = delete;
 
   // Opens the encoder for `input` and writes the file header, with a time
-  // base of scale / rate seconds per sample. Once only.
-  HRESULT Start(const Mp43Input& input, const Mp43Settings& settings, uint32_t rate, uint32_t scale);
+  // base of scale / rate seconds per sample. `suggested_buffer` (when not 0)
+  // is the stream header's suggested buffer size in the finished file (the
+  // muxer's own choice, the largest chunk, otherwise). Once only.
+  HRESULT Start(const Mp43Input& input, const Mp43Settings& settings, uint32_t rate, uint32_t scale,
+                uint32_t suggested_buffer = 0);
   bool started() const;
   // Encodes one frame (input.ImageSize() bytes) at `position`, which must lie
   // beyond the last position written. `bytes_written`: the compressed bytes.
