@@ -204,3 +204,37 @@ TEST_F(NamedValues, NameListsAndKinds) {
 
 }  // namespace
 }  // namespace config
+
+namespace config {
+namespace {
+
+// Random texts and numbers for every settable name: nothing is written
+// outside the image (the sanitizer build checks), and a text read back is
+// never longer than the widest field.
+TEST(NamedValuesRandom, AnyInputStaysInsideTheImage) {
+  session::ConfigImage image;
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  const char alphabet[] = "0123456789.-+ abcdefABCDEF:x\t";
+  auto names = NumberValueNames();
+  auto texts = TextValueNames();
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    for (size_t n = next() % 300; n > 0; --n) text += alphabet[next() % (sizeof alphabet - 1)];
+    for (std::string_view name : texts) {
+      SetTextValue(image, name, text);
+      auto back = GetTextValue(image, name, int32_t(next() % 70000));
+      ASSERT_TRUE(back.has_value()) << name;
+      EXPECT_LE(back->size(), 64u + 6u) << name;  // widest text, or an address with ":port"
+    }
+    for (std::string_view name : names) {
+      SetNumberValue(image, name, int64_t(int32_t(next())));
+      SetNumberValue(image, name, int64_t(next() % 70) - 3);  // selectors land in range now and then
+    }
+    for (const char* sel : {"SysLANDPortMac", "SysIPAddress", "WlanWEPKeyHEX"})
+      SetTextValue(image, sel, text);
+  }
+}
+
+}  // namespace
+}  // namespace config
