@@ -9,7 +9,7 @@ namespace camsim {
 
 struct Faults {
   // --- any listener ---
-  bool refuse = false;             // close every connection right after accept
+  bool refuse = false;             // close every connection right after accept (nothing is read or recorded)
   int delay_ms = 0;                // wait this long before the first byte of an answer
   int64_t close_after_bytes = -1;  // cut every answer after this many bytes, then close
   // --- HTTP answers (not the video stream unless stated) ---

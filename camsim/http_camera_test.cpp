@@ -186,6 +186,24 @@ TEST_F(HttpCameraTest, CannedAnswersReplaceTheCamerasOwn) {
   EXPECT_EQ(cam.requests()[0].target, "/IOCONTROL.CGI?CGIQUaere=Reset");
 }
 
+TEST_F(HttpCameraTest, BoundedConnectionsAndPromptStop) {
+  HttpOptions o;
+  o.max_connections = 2;
+  auto cam = std::make_unique<HttpCamera>(state, o);
+  RawClient idle(cam->port());  // sends nothing
+  RawClient video(cam->port());
+  video.Send("GET /VIDEO.CGI HTTP/1.0\r\n" + kAuth + "\r\n");
+  ASSERT_NE(video.ReadUntil("image/jpeg").find("image/jpeg"), std::string::npos);
+  RawClient third(cam->port());
+  EXPECT_EQ(third.ReadAll(2000), "");
+  EXPECT_TRUE(third.closed()) << "a third connection was taken";
+  auto start = std::chrono::steady_clock::now();
+  cam.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  video.ReadAll(1000);
+  EXPECT_TRUE(video.closed());
+}
+
 struct FaultCase {
   const char* name;
   Faults faults;
