@@ -3,39 +3,171 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace session {
 namespace {
 
 constexpr uint64_t kMaxComparedBytes = 640 * 480 * 3;
 
-template <int B>
-bool BlockOver(const uint8_t* pic, const uint8_t* ref, int32_t W, int32_t H, int32_t x0, int32_t y0,
-               const MotionPattern& p, int64_t T) {
-  const int32_t x1 = std::min(W, x0 + p.side), y1 = std::min(H, y0 + p.side);
-  int32_t count = 0;
-  for (int32_t y = y0; y < y1; ++y) {
-    const size_t base = (size_t(y) * size_t(W) + size_t(x0)) * B;
-    const uint8_t* a = pic + base;
-    const uint8_t* b = ref + base;
-    for (int32_t x = x0; x < x1; ++x, a += B, b += B) {
-      bool changed = false;
-      for (int i = 0; i < B; ++i) changed |= std::abs(int(a[i]) - int(b[i])) > T;
-      if (changed && ++count > p.limit) return true;
-    }
-  }
-  return false;
-}
+// Changed pixels among `n` pixels at a and b. T is clamped to -1..255, so
+// the byte test is exact for every sensitivity.
+inline int AbsDiff(uint8_t a, uint8_t b) { return a > b ? a - b : b - a; }
 
 template <int B>
-bool AnyBlockOver(const uint8_t* pic, const uint8_t* ref, int32_t W, int32_t H, int64_t T) {
-  const MotionPattern p = MotionPatternFor(W);
-  for (int32_t y = 0; y < H; y += p.step) {
-    for (int32_t x = 0; x < W; x += p.step)
-      if (BlockOver<B>(pic, ref, W, H, x, y, p, T)) return true;
-    for (int32_t x = 0; x < W; x += p.step)
-      if (x + p.side < W && y + p.side < H && BlockOver<B>(pic, ref, W, H, x + p.side, y + p.side, p, T))
-        return true;
+inline int32_t CountChanged(const uint8_t* a, const uint8_t* b, int32_t n, int T) {
+  int32_t count = 0;
+  if constexpr (B == 3) {
+    for (int32_t i = 0; i < n; ++i, a += 3, b += 3) {
+      const int m = std::max(std::max(AbsDiff(a[0], b[0]), AbsDiff(a[1], b[1])), AbsDiff(a[2], b[2]));
+      count += m > T;
+    }
+  } else {
+    for (int32_t i = 0; i < n; ++i) count += AbsDiff(a[i], b[i]) > T;
   }
+  return count;
+}
+
+#if defined(__SSE2__)
+// Changed-byte bits of 16 bytes at a against b: bit i set when byte i moved
+// by more than T (0 <= T <= 254). Copies the 16 bytes of a into b.
+inline uint32_t ChangedBits16(const uint8_t* a, uint8_t* b, __m128i t) {
+  const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), va);
+  const __m128i d = _mm_or_si128(_mm_subs_epu8(va, vb), _mm_subs_epu8(vb, va));
+  const __m128i same = _mm_cmpeq_epi8(_mm_subs_epu8(d, t), _mm_setzero_si128());
+  return ~uint32_t(_mm_movemask_epi8(same)) & 0xFFFF;
+}
+#endif
+
+// Changed bits of a 16-pixel group, copying the group into the reference as
+// it goes. For grey pictures bit p is pixel p; for colour pictures bit 3p is
+// set when any byte of pixel p changed (other bits are noise to be masked).
+template <int B>
+inline uint64_t GroupChanged(const uint8_t* a, uint8_t* b, int T) {
+#if defined(__SSE2__)
+  const __m128i t = _mm_set1_epi8(char(uint8_t(T)));
+  if constexpr (B == 1) {
+    return ChangedBits16(a, b, t);
+  } else {
+    uint64_t m = uint64_t(ChangedBits16(a, b, t)) | uint64_t(ChangedBits16(a + 16, b + 16, t)) << 16 |
+                 uint64_t(ChangedBits16(a + 32, b + 32, t)) << 32;
+    return m | (m >> 1) | (m >> 2);
+  }
+#else
+  uint64_t bits = 0;
+  for (int p = 0; p < 16; ++p) bits |= uint64_t(CountChanged<B>(a + p * B, b + p * B, 1, T)) << (p * B);
+  std::memcpy(b, a, 16 * B);
+  return bits;
+#endif
+}
+
+inline int Popcount64(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return int((x * 0x0101010101010101ull) >> 56);
+}
+
+// A band's blocks are tested half-band by half-band: rows y .. y+side-1
+// feed the blocks at x = 0, step, ... and rows y+side .. y+step-1 those at
+// x = side, side+step, ...; every picture row belongs to one half-band.
+// Within a half-band the row is read in groups of 16 pixels (one or more
+// whole cells, as every step divides 16); each group's bytes are copied into
+// the reference as they are read, so the reference is replaced in the same
+// pass. Pixels past the last whole group are tested one by one.
+template <int B, int kCells, bool kHwPopcount>
+inline bool CompareImpl(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
+  const MotionPattern p = MotionPatternFor(W);
+  const size_t row_bytes = size_t(W) * B;
+  const int32_t groups = W / 16;
+  constexpr int cells = kCells;
+  int32_t done = 0;  // rows already copied into the reference
+  bool motion = false;
+  for (int32_t band = 0; band < H && !motion; band += p.step) {
+    for (int half = 0; half < 2 && !motion; ++half) {
+      const int32_t offset = half ? p.side : 0;
+      const int32_t y0 = band + offset, y1 = std::min(H, y0 + p.side);
+      if (y0 >= H) break;
+      // Per cell of the group, the bits of its covered pixels.
+      uint64_t cell_mask[kCells] = {};
+      for (int c = 0; c < cells; ++c)
+        for (int32_t px = c * p.step + offset; px < c * p.step + offset + p.side; ++px)
+          cell_mask[c] |= uint64_t(1) << (px * B);
+      for (int32_t g = 0; g < groups; ++g) {
+        int32_t count[kCells] = {};
+        for (int32_t y = y0; y < y1; ++y) {
+          const size_t at = size_t(y) * row_bytes + size_t(g) * 16 * B;
+          const uint64_t bits = GroupChanged<B>(pic + at, ref + at, T);
+          for (int c = 0; c < cells; ++c) count[c] += kHwPopcount ? __builtin_popcountll(bits & cell_mask[c]) : Popcount64(bits & cell_mask[c]);
+        }
+        for (int c = 0; c < cells; ++c) motion |= count[c] > p.limit;
+      }
+      // The blocks of the last, partial group.
+      for (int32_t x0 = groups * 16 + offset; x0 < W; x0 += p.step) {
+        const int32_t n = std::min(W, x0 + p.side) - x0;
+        int32_t count = 0;
+        for (int32_t y = y0; y < y1; ++y) {
+          const size_t at = size_t(y) * row_bytes + size_t(x0) * B;
+          count += CountChanged<B>(pic + at, ref + at, n, T);
+        }
+        motion |= count > p.limit;
+      }
+      if (groups * 16 < W)
+        for (int32_t y = y0; y < y1; ++y) {
+          const size_t at = size_t(y) * row_bytes + size_t(groups) * 16 * B;
+          std::memcpy(ref + at, pic + at, row_bytes - size_t(groups) * 16 * B);
+        }
+      done = y1;
+    }
+  }
+  if (done < H) std::memcpy(ref + size_t(done) * row_bytes, pic + size_t(done) * row_bytes, size_t(H - done) * row_bytes);
+  return motion;
+}
+
+template <int B, bool kHw>
+bool CompareCells(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
+  switch (16 / MotionPatternFor(W).step) {
+    case 1: return CompareImpl<B, 1, kHw>(pic, ref, W, H, T);
+    case 2: return CompareImpl<B, 2, kHw>(pic, ref, W, H, T);
+    default: return CompareImpl<B, 4, kHw>(pic, ref, W, H, T);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same code where the processor counts bits itself (nearly every x86-64).
+template <int B>
+__attribute__((target("popcnt"))) bool CompareHw(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
+  return CompareCells<B, true>(pic, ref, W, H, T);
+}
+const bool kHasPopcnt = __builtin_cpu_supports("popcnt");
+#else
+template <int B>
+bool CompareHw(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
+  return CompareCells<B, false>(pic, ref, W, H, T);
+}
+const bool kHasPopcnt = false;
+#endif
+
+template <int B>
+bool Compare(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
+  return kHasPopcnt ? CompareHw<B>(pic, ref, W, H, T) : CompareCells<B, false>(pic, ref, W, H, T);
+}
+
+// With every pixel changed, a block counts its clipped area.
+bool AnyBlockOverWhenAllChanged(int32_t W, int32_t H) {
+  const MotionPattern p = MotionPatternFor(W);
+  for (int32_t y = 0; y < H; y += p.step)
+    for (int half = 0; half < 2; ++half) {
+      const int32_t off = half ? p.side : 0;
+      if (y + off >= H) break;
+      const int32_t rows = std::min(H, y + off + p.side) - (y + off);
+      for (int32_t x = off; x < W; x += p.step)
+        if (rows * (std::min(W, x + p.side) - x) > p.limit) return true;
+    }
   return false;
 }
 
@@ -55,9 +187,17 @@ int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, 
   if (uint64_t(W) * uint64_t(H) * 3 > kMaxComparedBytes) return 0;
   const size_t bytes = size_t(W) * size_t(H) * size_t(B);
   if (bytes > pixels_len || bytes > reference_len) return 0;
-  const int64_t T = MotionThreshold(sensitivity);
-  const bool motion = B == 3 ? AnyBlockOver<3>(pixels, reference, W, H, T) : AnyBlockOver<1>(pixels, reference, W, H, T);
-  std::memcpy(reference, pixels, bytes);
+  const int T = int(std::clamp<int64_t>(MotionThreshold(sensitivity), -1, 255));
+  if (T < 0 || T > 254) {
+    // Every pixel counts (T < 0) or none can (T >= 255): the answer depends
+    // only on the block sizes. Blocks hold at most side x side pixels and the
+    // limit is side x side / 2, so with T < 0 the first block decides unless
+    // it is clipped small.
+    const bool motion = T < 0 && AnyBlockOverWhenAllChanged(W, H);
+    std::memcpy(reference, pixels, bytes);
+    return motion ? 1 : 0;
+  }
+  const bool motion = B == 3 ? Compare<3>(pixels, reference, W, H, T) : Compare<1>(pixels, reference, W, H, T);
   return motion ? 1 : 0;
 }
 

@@ -152,16 +152,21 @@ void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, Pipel
     if (pic.Allocate(info.width, info.height, info.bits) != image::Status::kOk) break;
     if (image::DecodeJpeg(jpeg, len, pic) != image::Status::kOk) break;
 
-    if (const int32_t angle = p.video.RotateAngle.load(); angle != 0) {  // 5
+    // 5 and 6. A rotation by a multiple of 90 degrees takes the mirror into
+    // the same pass; otherwise the mirror works in place afterwards.
+    const bool mirror = p.video.Mirror.load() == 1;
+    bool mirrored = false;
+    if (const int32_t angle = p.video.RotateAngle.load(); angle != 0) {
       int32_t tw, th;
       image::RotationTargetSize(angle, pic.width(), pic.height(), &tw, &th);
       if (s.rotated.Allocate(tw, th, pic.bits()) == image::Status::kOk &&
-          image::Rotate(angle, pic, s.rotated) == image::Status::kOk) {
+          image::RotateMirror(angle, mirror, pic, s.rotated) == image::Status::kOk) {
         image::CopyPalette(pic, s.rotated);
         pic.Swap(s.rotated);
+        mirrored = mirror;
       }
     }
-    if (p.video.Mirror.load() == 1) image::Mirror(pic);  // 6
+    if (mirror && !mirrored) image::Mirror(pic);
 
     const bool show = MotionStep(p, pic);  // 7
     StampStep(p.video, pic, s.stamp);      // 8

@@ -1,6 +1,7 @@
 #include "platform/gdi/surface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/gdi/font.h"
@@ -8,6 +9,8 @@
 
 namespace gdi {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "four-byte pixel loads assume little-endian");
 
 // Bottom-up DIB row of top-down surface row y.
 const uint8_t* DibRow(const BITMAPINFOHEADER& bmi, const uint8_t* bits, int32_t y) {
@@ -143,7 +146,16 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
     const uint8_t* src = DibRow(bmi, bits, image::NearestSource(y - y0, sh, dh));
     uint32_t* dst = s.row(y) + c.left;
     if (B == 3) {
-      for (int32_t x = 0; x < vw; ++x) {
+      // Four-byte loads (the fourth byte is masked off); the source's last
+      // column is read byte by byte so no load reaches past its row.
+      const uint32_t last = uint32_t(sw - 1) * 3;
+      int32_t x = 0;
+      for (; x < vw && cols[x] < last; ++x) {
+        uint32_t v;
+        std::memcpy(&v, src + cols[x], 4);
+        dst[x] = v & 0xFFFFFF;
+      }
+      for (; x < vw; ++x) {
         const uint8_t* p = src + cols[x];
         dst[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
       }

@@ -119,6 +119,24 @@ TEST(Transform, RotateOtherAnglesIntoSquareTarget) {
   EXPECT_EQ(Rotate(90, s, grey), Status::kMismatch);
 }
 
+TEST(Transform, RotateMirrorEqualsRotateThenMirror) {
+  Dib s;  // 5 x 3, every pixel distinct, odd sizes so rows carry padding
+  ASSERT_EQ(s.Allocate(5, 3, 24), Status::kOk);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) Set(s, x, y, 0x10 * y + x + 1);
+  for (int angle : {90, 180, 270, 45, -90}) {
+    int32_t tw, th;
+    RotationTargetSize(angle, 5, 3, &tw, &th);
+    Dib one, two;
+    ASSERT_EQ(one.Allocate(tw, th, 24), Status::kOk);
+    ASSERT_EQ(two.Allocate(tw, th, 24), Status::kOk);
+    ASSERT_EQ(RotateMirror(angle, true, s, one), Status::kOk);
+    ASSERT_EQ(Rotate(angle, s, two), Status::kOk);
+    Mirror(two);
+    EXPECT_EQ(Grid(one), Grid(two)) << angle;
+  }
+}
+
 TEST(Transform, MirrorAndResize) {
   Dib s = Small();
   Mirror(s);

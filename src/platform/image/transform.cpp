@@ -20,22 +20,40 @@ inline void CopyPixel(uint8_t* d, const uint8_t* s) {
   }
 }
 
-// Quarter turns as blocked transposes over stored (bottom-up) rows.
-// 90 ccw:  target row x, column H-1-r  <- source row r, column x.
-// 270 ccw: target row W-1-x, column r  <- source row r, column x.
-template <int B, bool kCcw90>
+// Quarter turns (optionally followed by the left-right mirror, which makes
+// them a plain transpose or anti-transpose) as blocked transposes over the
+// stored (bottom-up) rows. Source row r, column x goes to:
+//   kCcw90:        target row x,       column H-1-r
+//   kCcw270:       target row W-1-x,   column r
+//   kCcw90Mirror:  target row x,       column r
+//   kCcw270Mirror: target row W-1-x,   column H-1-r
+enum Turn { kCcw90, kCcw270, kCcw90Mirror, kCcw270Mirror };
+
+template <int B, Turn kTurn>
 void QuarterTurn(const Dib& s, Dib& t) {
   const int32_t W = s.width(), H = s.height();
+  const size_t sstride = s.stride();
   for (int32_t r0 = 0; r0 < H; r0 += kTile) {
     const int32_t r1 = std::min(H, r0 + kTile);
     for (int32_t x0 = 0; x0 < W; x0 += kTile) {
       const int32_t x1 = std::min(W, x0 + kTile);
       for (int32_t x = x0; x < x1; ++x) {
-        uint8_t* drow = kCcw90 ? t.row(x) : t.row(W - 1 - x);
+        const bool row_is_x = kTurn == kCcw90 || kTurn == kCcw90Mirror;
+        const bool col_is_r = kTurn == kCcw270 || kTurn == kCcw90Mirror;
+        uint8_t* drow = t.row(row_is_x ? x : W - 1 - x);
         const uint8_t* sp = s.row(r0) + size_t(x) * B;
-        for (int32_t r = r0; r < r1; ++r, sp += s.stride()) {
-          int32_t col = kCcw90 ? H - 1 - r : r;
-          CopyPixel<B>(drow + size_t(col) * B, sp);
+        // Four-byte loads except in the last column, whose fourth byte may
+        // lie past the buffer.
+        const bool wide = B == 3 && x + 1 < W;
+        for (int32_t r = r0; r < r1; ++r, sp += sstride) {
+          uint8_t* dp = drow + size_t(col_is_r ? r : H - 1 - r) * B;
+          if (wide) {
+            uint32_t v;
+            std::memcpy(&v, sp, 4);
+            std::memcpy(dp, &v, 3);
+          } else {
+            CopyPixel<B>(dp, sp);
+          }
         }
       }
     }
@@ -81,22 +99,32 @@ void FreeTurn(double degrees, const Dib& s, Dib& t) {
   }
 }
 
+// Whether the turn was made with the mirror folded in.
 template <int B>
-Status RotateB(int32_t a, int32_t angle, const Dib& s, Dib& t) {
+bool RotateB(int32_t a, int32_t angle, const Dib& s, Dib& t, bool mirror) {
   const bool same = t.width() == s.width() && t.height() == s.height();
   const bool swapped = t.width() == s.height() && t.height() == s.width();
   if (a == 90 && swapped) {
-    QuarterTurn<B, true>(s, t);
-  } else if (a == 270 && swapped) {
-    QuarterTurn<B, false>(s, t);
-  } else if (a == 180 && same) {
+    mirror ? QuarterTurn<B, kCcw90Mirror>(s, t) : QuarterTurn<B, kCcw90>(s, t);
+    return mirror;
+  }
+  if (a == 270 && swapped) {
+    mirror ? QuarterTurn<B, kCcw270Mirror>(s, t) : QuarterTurn<B, kCcw270>(s, t);
+    return mirror;
+  }
+  if (a == 180 && same) {
+    if (mirror) {  // upside down only: whole rows in reverse order
+      for (int32_t r = 0; r < s.height(); ++r)
+        std::memcpy(t.row(s.height() - 1 - r), s.row(r), size_t(s.width()) * B);
+      return true;
+    }
     HalfTurn<B>(s, t);
   } else if (a == 0 && same) {
     for (int32_t r = 0; r < s.height(); ++r) std::memcpy(t.row(r), s.row(r), size_t(s.width()) * B);
   } else {
     FreeTurn<B>(angle % 360, s, t);
   }
-  return Status::kOk;
+  return false;
 }
 
 }  // namespace
@@ -114,11 +142,15 @@ void RotationTargetSize(int32_t angle, int32_t width, int32_t height, int32_t* t
   }
 }
 
-Status Rotate(int32_t angle, const Dib& s, Dib& t) {
+Status RotateMirror(int32_t angle, bool mirror, const Dib& s, Dib& t) {
   if (s.empty() || t.empty() || s.bits() != t.bits()) return Status::kMismatch;
   const int32_t a = ((angle % 360) + 360) % 360;
-  return s.bits() == 8 ? RotateB<1>(a, angle, s, t) : RotateB<3>(a, angle, s, t);
+  const bool folded = s.bits() == 8 ? RotateB<1>(a, angle, s, t, mirror) : RotateB<3>(a, angle, s, t, mirror);
+  if (mirror && !folded) Mirror(t);
+  return Status::kOk;
 }
+
+Status Rotate(int32_t angle, const Dib& s, Dib& t) { return RotateMirror(angle, false, s, t); }
 
 void Mirror(Dib& d) {
   const int B = d.bytes_per_pixel();

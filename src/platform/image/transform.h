@@ -27,6 +27,10 @@ constexpr uint8_t kRotateFill = 0;
 // nearest source pixel and fills the rest with kRotateFill.
 Status Rotate(int32_t angle, const Dib& source, Dib& target);
 
+// Rotate, then mirror the result left to right: one pass for multiples of 90
+// degrees (the same pixels as Rotate followed by Mirror).
+Status RotateMirror(int32_t angle, bool mirror, const Dib& source, Dib& target);
+
 // Mirrors the image left to right, in place.
 void Mirror(Dib& dib);
 
