@@ -70,6 +70,16 @@ TEST_F(LoopbackCamera, WrongAnswersAreWaitedPastThenThreeTries) {
   EXPECT_EQ(conn.m_byCameraMAC, (std::array<uint8_t, 6>{1, 2, 3, 4, 5, 6}));
 }
 
+// An answer later than the wait belongs to a closed socket: every try ends
+// without one.
+TEST_F(LoopbackCamera, LateAnswersAreLost) {
+  cam->SetFaults({.delay_ms = 1300});
+  int32_t v = 7;
+  discovery::ProbeByDatagram(conn, &v, cam->port(), 1);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(conn.ErrCode.load(), 15);
+}
+
 TEST_F(LoopbackCamera, UnresolvableHostFailsAtOnce) {
   conn.m_sHostName.set("no-such-camera.invalid");
   int32_t v = 7;
