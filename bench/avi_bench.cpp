@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   {
     FILE* f = std::fopen(raw.c_str(), "wb");
     for (int i = 0; i < n; ++i)
-      for (int row = kH - 1; row >= 0; --row) std::fwrite(pics[i].data() + size_t(row) * stride, 1, kW * 3, f);
+      for (int row = kH - 1; row >= 0; --row)
+        std::fwrite(pics[i].data() + size_t(row) * stride, 1, kW * 3, f);
     std::fclose(f);
   }
   const std::string bitrate = std::to_string(kbytes * 8) + "k";
@@ -146,21 +147,23 @@ int main(int argc, char** argv) {
     double start = RunFfmpeg(cli(warm, " -g 1", "cli_warm.avi"));
     cli_best = std::min(cli_best, all - start);
     cli_raw = std::min(cli_raw, all);
-    if (round == 0) gop_best = RunFfmpeg(cli(n, "", "cli_gop.avi")) - RunFfmpeg(cli(warm, "", "cli_gop_warm.avi"));
+    if (round == 0)
+      gop_best = RunFfmpeg(cli(n, "", "cli_gop.avi")) - RunFfmpeg(cli(warm, "", "cli_gop_warm.avi"));
   }
 
   const double ours_ms = ours * 1000 / n;
   const double cli_ms = cli_best * 1000 / (n - warm);
   const double cli_raw_ms = cli_raw * 1000 / n;
   const double gop_ms = gop_best * 1000 / (n - warm);
-  std::printf("recorder (CAVIGenerator::WriteFrame, %d KB/s): %.3f ms CPU per picture, %.1f KB per frame\n", kbytes,
-              ours_ms, total_bytes / 1024.0 / n);
-  std::printf("ffmpeg -g 1 -threads 1 (same rate):              %.3f ms CPU per picture (%.3f with start-up)\n",
-              cli_ms, cli_raw_ms);
+  std::printf("recorder (CAVIGenerator::WriteFrame, %d KB/s): %.3f ms CPU per picture, %.1f KB per frame\n",
+              kbytes, ours_ms, total_bytes / 1024.0 / n);
+  std::printf(
+      "ffmpeg -g 1 -threads 1 (same rate):              %.3f ms CPU per picture (%.3f with start-up)\n",
+      cli_ms, cli_raw_ms);
   std::printf("ffmpeg default GOP (for reference):              %.3f ms CPU per picture\n", gop_ms);
   std::printf("ratio recorder / ffmpeg: %.2f (target at most 1.10)\n", ours_ms / cli_ms);
-  std::printf("file sizes: ours %ju bytes, ffmpeg -g 1 %ju bytes\n", uintmax_t(fs::file_size(dir / "ours.avi")),
-              uintmax_t(fs::file_size(dir / "cli.avi")));
+  std::printf("file sizes: ours %ju bytes, ffmpeg -g 1 %ju bytes\n",
+              uintmax_t(fs::file_size(dir / "ours.avi")), uintmax_t(fs::file_size(dir / "cli.avi")));
   fs::remove_all(dir);
   return 0;
 }

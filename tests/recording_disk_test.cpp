@@ -2,10 +2,10 @@
 // a private mount namespace of a child process (needs root; skipped
 // otherwise). The recorder uses its real free-space source there.
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>

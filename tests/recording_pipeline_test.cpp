@@ -54,8 +54,8 @@ TEST(RecordingPipeline, PicturesReachTheFileAsShown) {
     const char* name;
     uint16_t bits;
     int32_t rotate;
-    uint32_t top, bottom;          // the camera's picture
-    int file_w, file_h;            // the recorded size
+    uint32_t top, bottom;            // the camera's picture
+    int file_w, file_h;              // the recorded size
     uint32_t file_top, file_bottom;  // what the file shows
   } cases[] = {
       {"colour", 24, 0, 0xFF0000, 0x0000FF, 320, 240, 0xFF0000, 0x0000FF},
@@ -81,7 +81,7 @@ TEST(RecordingPipeline, PicturesReachTheFileAsShown) {
     ctl->rec.AVIFileName.set(path);
     ctl->video.RotateAngle = c.rotate;
     ctl->video.Status = 1;
-    session::PipelineParts parts{ctl->video, ctl->pictures, ctl->motion, ctl->snapshots,
+    session::PipelineParts parts{ctl->video, ctl->pictures,      ctl->motion, ctl->snapshots,
                                  ctl->rec,   ctl->cred.AuthType, ctl->m_hWnd};
     session::PipelineBuffers scratch;
     std::vector<uint8_t> jpeg = TwoBandJpeg(320, 240, c.bits, c.top, c.bottom);

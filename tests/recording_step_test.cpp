@@ -28,7 +28,9 @@ TEST_F(RecordingStepTest, SlotTimeLine) {
     bool counter_fails = false;  // after the file was opened
     bool real_time = true;       // no faster than 30 a second: duration = wall time
   } cases[] = {
-      {"ten_per_second", {0, 100, 200, 300, 400, 500, 600, 700, 800, 900}, {1, 3, 6, 9, 12, 15, 18, 21, 24, 27}},
+      {"ten_per_second",
+       {0, 100, 200, 300, 400, 500, 600, 700, 800, 900},
+       {1, 3, 6, 9, 12, 15, 18, 21, 24, 27}},
       {"within_one_frame", {0, 10, 20, 40, 70}, {1, 2, 3, 4, 5}, false, false},
       {"slow_camera", {0, 2000, 4000, 4500}, {1, 60, 120, 135}},
       {"burst_then_gap", {0, 5, 1000}, {1, 2, 30}, false, false},

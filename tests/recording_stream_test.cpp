@@ -46,11 +46,13 @@ TEST(RecordingStream, EveryEndOfALiveRecording) {
       case kStopRecording:
         s->c->StopRecording();
         ASSERT_TRUE(WaitUntil([&] { return s->c->rec.RecordingInit.load() == 0; }, 5000));
-        ASSERT_TRUE(WaitUntil([&] {
-          LONG st = 0;
-          s->c->get_Status(&st);
-          return st == 1;
-        }, 5000));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+              LONG st = 0;
+              s->c->get_Status(&st);
+              return st == 1;
+            },
+            5000));
         s->c->Stop();
         break;
       case kStopImmediately:

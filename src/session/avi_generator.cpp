@@ -24,13 +24,20 @@ constexpr size_t kRateByte = 14;
 // Byte 14 for the data rates the compressor knows; 0 for any other.
 uint8_t RateByte(int32_t kbytes_per_second) {
   switch (kbytes_per_second) {
-    case 50: return 0x49;
-    case 100: return 0x59;
-    case 200: return 0x69;
-    case 400: return 0x79;
-    case 800: return 0x89;
-    case 1600: return 0x99;
-    default: return 0;
+    case 50:
+      return 0x49;
+    case 100:
+      return 0x59;
+    case 200:
+      return 0x69;
+    case 400:
+      return 0x79;
+    case 800:
+      return 0x89;
+    case 1600:
+      return 0x99;
+    default:
+      return 0;
   }
 }
 

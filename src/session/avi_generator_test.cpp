@@ -49,13 +49,13 @@ TEST(CAVIGenerator, ConstructedState) {
   EXPECT_EQ(g.m_pRawStream, nullptr);
   EXPECT_EQ(g.m_pCodecStream, nullptr);
   uint8_t expect[120] = {};
-  const std::pair<int, uint8_t> set[] = {{0, 0x03},   {2, 0x4D},   {3, 0x53},   {4, 0x0D},   {5, 0xF0},
-                                         {6, 0xAD},   {7, 0xBA},   {14, 0x49},  {15, 0x40},  {16, 0x4B},
-                                         {20, 0xAD},  {24, 0xBA},  {25, 0x1B},  {100, 0x01}, {101, 0x0D},
-                                         {104, 0xF0}, {105, 0xAD}, {106, 0x0D}, {107, 0xF0}, {108, 0xAD},
-                                         {109, 0xBA}};
+  const std::pair<int, uint8_t> set[] = {
+      {0, 0x03},   {2, 0x4D},   {3, 0x53},   {4, 0x0D},   {5, 0xF0},   {6, 0xAD},   {7, 0xBA},
+      {14, 0x49},  {15, 0x40},  {16, 0x4B},  {20, 0xAD},  {24, 0xBA},  {25, 0x1B},  {100, 0x01},
+      {101, 0x0D}, {104, 0xF0}, {105, 0xAD}, {106, 0x0D}, {107, 0xF0}, {108, 0xAD}, {109, 0xBA}};
   for (auto [i, v] : set) expect[i] = v;
-  EXPECT_EQ(std::vector<uint8_t>(g.m_byCodecParams, g.m_byCodecParams + 120), std::vector<uint8_t>(expect, expect + 120));
+  EXPECT_EQ(std::vector<uint8_t>(g.m_byCodecParams, g.m_byCodecParams + 120),
+            std::vector<uint8_t>(expect, expect + 120));
 }
 
 TEST(CAVIGenerator, SettersCopyAndCut) {
@@ -78,7 +78,7 @@ TEST(CAVIGenerator, DataRateChoosesTheParameterBlock) {
     int32_t rate;
     uint32_t size;
     int byte14_or_quality;
-  } cases[] = {{50, 120, 0x49},  {100, 120, 0x59}, {200, 120, 0x69}, {400, 120, 0x79}, {800, 120, 0x89},
+  } cases[] = {{50, 120, 0x49},   {100, 120, 0x59}, {200, 120, 0x69}, {400, 120, 0x79}, {800, 120, 0x89},
                {1600, 120, 0x99}, {150, 4, 75},     {0, 4, 75},       {-50, 4, 75}};
   TempDir tmp;
   BITMAPINFOHEADER b = Bgr(64, 48);
@@ -126,8 +126,9 @@ TEST(CAVIGenerator, ReleaseEngineClosesAndSaysSo) {
   // Nothing open: still the two lines, and 1.
   EXPECT_EQ(g.ReleaseEngine(), 1);
   sys::SetDebugSink(old);
-  EXPECT_EQ(lines, (std::vector<std::string>{"CAVIGenerator::ReleaseEngine", "CAVIGenerator::AVIFileExit over",
-                                             "CAVIGenerator::ReleaseEngine", "CAVIGenerator::AVIFileExit over"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"CAVIGenerator::ReleaseEngine", "CAVIGenerator::AVIFileExit over",
+                                      "CAVIGenerator::ReleaseEngine", "CAVIGenerator::AVIFileExit over"}));
   // Without a compressed stream nothing is written.
   std::vector<uint8_t> px(Bgr(32, 32).biSizeImage);
   int32_t bytes = 0;

@@ -115,7 +115,7 @@ std::vector<uint8_t> TwoBands(const BITMAPINFOHEADER& b, uint32_t top, uint32_t 
 // The first decoded frame as RGB24, top row first.
 std::vector<uint8_t> DecodeFirstFrame(const std::string& path) {
   std::string raw = probe::Run("ffmpeg -nostdin -v error -i " + probe::Quote(path) +
-                                 " -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+                               " -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
   return std::vector<uint8_t>(raw.begin(), raw.end());
 }
 
@@ -128,7 +128,8 @@ TEST(Mp43State, DataRateBlockAndQualityBlock) {
   struct Case {
     uint8_t byte14;
     int64_t bit_rate;
-  } cases[] = {{0x49, 400000}, {0x59, 800000}, {0x69, 1600000}, {0x79, 3200000}, {0x89, 6400000}, {0x99, 12800000}};
+  } cases[] = {{0x49, 400000},  {0x59, 800000},  {0x69, 1600000},
+               {0x79, 3200000}, {0x89, 6400000}, {0x99, 12800000}};
   for (const Case& c : cases) {
     uint8_t block[120] = {};
     block[14] = c.byte14;
@@ -227,7 +228,8 @@ TEST(AviFile, RefusesWhatItCannotDo) {
   // A file in a directory that does not exist cannot be created.
   EXPECT_EQ(Recorder(tmp / "missing/x.avi", Format(b), &q, 4).open_hr, AVIERR_FILEOPEN);
   // Only the mp43 compressor is provided (its handler compares without case).
-  EXPECT_EQ(Recorder(tmp / "h.avi", Format(b), &q, 4, MakeFourCC('x', 'v', 'i', 'd')).open_hr, AVIERR_NOCOMPRESSOR);
+  EXPECT_EQ(Recorder(tmp / "h.avi", Format(b), &q, 4, MakeFourCC('x', 'v', 'i', 'd')).open_hr,
+            AVIERR_NOCOMPRESSOR);
   EXPECT_EQ(Recorder(tmp / "H.avi", Format(b), &q, 4, MakeFourCC('M', 'P', '4', '3')).open_hr, AVIERR_OK);
   // Pictures of 16 or 32 bits are not recorded.
   EXPECT_EQ(Recorder(tmp / "b.avi", Format(Header(64, 48, 16)), &q, 4).open_hr, AVIERR_BADFORMAT);
@@ -247,13 +249,16 @@ TEST(AviFile, RefusesWhatItCannotDo) {
   EXPECT_EQ(r.Write(3, short_px), AVIERR_BADSIZE);
   ASSERT_EQ(r.Write(3, px), AVIERR_OK);
   // Writing to the raw stream is not provided.
-  EXPECT_EQ(AVIStreamWrite(r.raw, 4, 1, px.data(), int32_t(px.size()), 0, nullptr, nullptr), AVIERR_UNSUPPORTED);
+  EXPECT_EQ(AVIStreamWrite(r.raw, 4, 1, px.data(), int32_t(px.size()), 0, nullptr, nullptr),
+            AVIERR_UNSUPPORTED);
   r.Release();
   probe::Probe p = probe::ProbeFile(tmp / "w.avi");
   EXPECT_EQ(p.pts, (std::vector<long>{2, 3}));
 }
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // The finished file's stream header carries the stream information the
@@ -277,11 +282,11 @@ TEST(AviFile, StreamHeaderAndFormat) {
   const uint8_t* h = d + strh + 8;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(h), 4), "vids");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 4), 4), "MP43");
-  EXPECT_EQ(Le32(h + 20), 1u);   // dwScale
-  EXPECT_EQ(Le32(h + 24), 30u);  // dwRate
-  EXPECT_EQ(Le32(h + 32), 2u);   // dwLength: slots 0 and 1
+  EXPECT_EQ(Le32(h + 20), 1u);             // dwScale
+  EXPECT_EQ(Le32(h + 24), 30u);            // dwRate
+  EXPECT_EQ(Le32(h + 32), 2u);             // dwLength: slots 0 and 1
   EXPECT_EQ(Le32(h + 36), b.biSizeImage);  // dwSuggestedBufferSize
-  EXPECT_EQ(Le16(h + 48), 0);    // rcFrame
+  EXPECT_EQ(Le16(h + 48), 0);              // rcFrame
   EXPECT_EQ(Le16(h + 50), 0);
   EXPECT_EQ(Le16(h + 52), 320);
   EXPECT_EQ(Le16(h + 54), 240);

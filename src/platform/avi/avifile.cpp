@@ -84,7 +84,8 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t position, const void* form
   std::memcpy(&bmi, format, sizeof bmi);
   if (bmi.biSize < sizeof bmi || bmi.biSize > uint32_t(size) || bmi.biCompression != 0 || bmi.biPlanes != 1)
     return AVIERR_BADFORMAT;
-  if (bmi.biWidth <= 0 || bmi.biHeight == 0 || bmi.biWidth > 8192 || bmi.biHeight > 8192 || bmi.biHeight < -8192)
+  if (bmi.biWidth <= 0 || bmi.biHeight == 0 || bmi.biWidth > 8192 || bmi.biHeight > 8192 ||
+      bmi.biHeight < -8192)
     return AVIERR_BADFORMAT;
   Mp43Input in;
   in.width = bmi.biWidth;
@@ -104,8 +105,8 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t position, const void* form
     }
   }
   Mp43AviWriter* w = stream->writer();
-  HRESULT hr =
-      w->Start(in, stream->settings, stream->info.dwRate, stream->info.dwScale, stream->info.dwSuggestedBufferSize);
+  HRESULT hr = w->Start(in, stream->settings, stream->info.dwRate, stream->info.dwScale,
+                        stream->info.dwSuggestedBufferSize);
   if (FAILED(hr)) return hr;
   stream->format_set = true;
   stream->image_size = in.ImageSize();

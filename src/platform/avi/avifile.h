@@ -31,7 +31,8 @@ using DWORD = uint32_t;
 using FOURCC = uint32_t;
 
 constexpr FOURCC MakeFourCC(char a, char b, char c, char d) {
-  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+         uint32_t(uint8_t(d)) << 24;
 }
 constexpr FOURCC streamtypeVIDEO = MakeFourCC('v', 'i', 'd', 's');
 

@@ -40,7 +40,8 @@ Mp43Settings Mp43SettingsFromState(const void* parms, uint32_t size) {
       return s;
     }
   } else if (b && size == 4) {
-    return quality(int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24));
+    return quality(
+        int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24));
   }
   return quality(75);
 }
@@ -145,8 +146,8 @@ struct Mp43AviWriter::Impl {
     for (ssize_t i = 12; i + ssize_t(kSuggestedAt + 4) <= n; ++i) {
       if (std::memcmp(head + i, "strh", 4) != 0) continue;
       if (std::memcmp(head + i + 8, "vids", 4) != 0) return;
-      uint8_t v[4] = {uint8_t(suggested_buffer), uint8_t(suggested_buffer >> 8), uint8_t(suggested_buffer >> 16),
-                      uint8_t(suggested_buffer >> 24)};
+      uint8_t v[4] = {uint8_t(suggested_buffer), uint8_t(suggested_buffer >> 8),
+                      uint8_t(suggested_buffer >> 16), uint8_t(suggested_buffer >> 24)};
       if (pwrite(sink.fd, v, 4, off_t(i + kSuggestedAt)) != 4) sink.error = errno ? errno : EIO;
       return;
     }
@@ -155,7 +156,8 @@ struct Mp43AviWriter::Impl {
   // After a failed write the file may end inside a chunk: cut it back.
   void CutToGood() {
     if (sink.fd >= 0 && good_size > 0) {
-      if (ftruncate(sink.fd, off_t(good_size)) != 0) { /* nothing more can be done */ }
+      if (ftruncate(sink.fd, off_t(good_size)) != 0) { /* nothing more can be done */
+      }
     }
   }
 
@@ -230,8 +232,8 @@ HRESULT Mp43AviWriter::Create(const char* path, std::unique_ptr<Mp43AviWriter>* 
 
 bool Mp43AviWriter::started() const { return impl_->header_written; }
 
-HRESULT Mp43AviWriter::Start(const Mp43Input& input, const Mp43Settings& settings, uint32_t rate, uint32_t scale,
-                             uint32_t suggested_buffer) {
+HRESULT Mp43AviWriter::Start(const Mp43Input& input, const Mp43Settings& settings, uint32_t rate,
+                             uint32_t scale, uint32_t suggested_buffer) {
   Impl& m = *impl_;
   m.suggested_buffer = suggested_buffer;
   if (m.header_written || m.finished) return AVIERR_UNSUPPORTED;

@@ -52,12 +52,12 @@ struct Probe {
 inline Probe ProbeFile(const std::string& path) {
   Probe p;
   int rc = 0;
-  std::string out = Run(
-      "ffprobe -v error -select_streams v:0 -count_packets -count_frames -of default=nw=1 -show_entries "
-      "stream=codec_name,codec_tag_string,width,height,time_base,r_frame_rate,nb_frames,nb_read_packets,"
-      "nb_read_frames,duration " +
-          Quote(path),
-      &rc);
+  std::string out =
+      Run("ffprobe -v error -select_streams v:0 -count_packets -count_frames -of default=nw=1 -show_entries "
+          "stream=codec_name,codec_tag_string,width,height,time_base,r_frame_rate,nb_frames,nb_read_packets,"
+          "nb_read_frames,duration " +
+              Quote(path),
+          &rc);
   if (rc != 0) return p;
   std::map<std::string, std::string> kv;
   size_t pos = 0;
@@ -80,7 +80,8 @@ inline Probe ProbeFile(const std::string& path) {
   p.nb_read_packets = num("nb_read_packets");
   p.nb_read_frames = num("nb_read_frames");
   p.duration = kv.count("duration") && kv["duration"] != "N/A" ? std::atof(kv["duration"].c_str()) : -1;
-  std::string pk = Run("ffprobe -v error -select_streams v:0 -of csv=p=0 -show_entries packet=pts,flags " + Quote(path));
+  std::string pk =
+      Run("ffprobe -v error -select_streams v:0 -of csv=p=0 -show_entries packet=pts,flags " + Quote(path));
   pos = 0;
   while (pos < pk.size()) {
     size_t end = pk.find('\n', pos);

@@ -4,8 +4,11 @@
 #include <sys/statvfs.h>
 
 TEST(DiskSpace, DirectoryThatHoldsTheFile) {
-  struct Case { const char* path; const char* dir; } cases[] = {
-      {"Untitle.avi", "."}, {"/a.avi", "/"}, {"/var/rec/a.avi", "/var/rec"},
+  struct Case {
+    const char* path;
+    const char* dir;
+  } cases[] = {
+      {"Untitle.avi", "."}, {"/a.avi", "/"},           {"/var/rec/a.avi", "/var/rec"},
       {"rec/a.avi", "rec"}, {"D:\\video\\a.avi", "."},  // no directory part on this system
   };
   for (const Case& c : cases) EXPECT_EQ(sys::DirectoryOf(c.path), c.dir) << c.path;
