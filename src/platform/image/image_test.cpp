@@ -137,6 +137,27 @@ TEST(Transform, RotateMirrorEqualsRotateThenMirror) {
   }
 }
 
+TEST(Transform, QuarterTurnsOfALargerPicture) {
+  // 37 x 23: several tiles and row groups, odd sizes, every pixel distinct.
+  const int w = 37, h = 23;
+  Dib s;
+  ASSERT_EQ(s.Allocate(w, h, 24), Status::kOk);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) Set(s, x, y, uint32_t(y << 8 | x));
+  for (int angle : {90, 270})
+    for (bool mirror : {false, true}) {
+      Dib t;
+      ASSERT_EQ(t.Allocate(h, w, 24), Status::kOk);
+      ASSERT_EQ(RotateMirror(angle, mirror, s, t), Status::kOk);
+      for (int y = 0; y < w; ++y)
+        for (int x = 0; x < h; ++x) {
+          int tx = mirror ? h - 1 - x : x;  // undo the mirror, then the turn
+          int sx = angle == 90 ? w - 1 - y : y, sy = angle == 90 ? tx : h - 1 - tx;
+          ASSERT_EQ(At(t, x, y), uint32_t(sy << 8 | sx)) << angle << " " << mirror << " " << x << "," << y;
+        }
+    }
+}
+
 TEST(Transform, MirrorAndResize) {
   Dib s = Small();
   Mirror(s);

@@ -1,12 +1,14 @@
 #include "platform/image/transform.h"
 
 #include <cmath>
+#include <bit>
 #include <cstring>
 #include <vector>
 
 namespace image {
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "pixel packing assumes little-endian");
 constexpr int kTile = 32;  // pixels per side of a transpose tile (fits L1 at 3 bytes a pixel)
 
 template <int B>
@@ -45,7 +47,22 @@ void QuarterTurn(const Dib& s, Dib& t) {
         // Four-byte loads except in the last column, whose fourth byte may
         // lie past the buffer.
         const bool wide = B == 3 && x + 1 < W;
-        for (int32_t r = r0; r < r1; ++r, sp += sstride) {
+        int32_t r = r0;
+        if constexpr (B == 3) {
+          // Four source rows at a time: their pixels are neighbours in the
+          // target row, written as one 12-byte run (two stores).
+          for (; wide && r + 4 <= r1; r += 4, sp += 4 * sstride) {
+            uint32_t p[4];
+            for (int k = 0; k < 4; ++k) std::memcpy(&p[k], sp + k * sstride, 4);
+            if (!col_is_r) std::swap(p[0], p[3]), std::swap(p[1], p[2]);  // addresses fall as r rises
+            const uint64_t lo = uint64_t(p[0] & 0xFFFFFF) | uint64_t(p[1] & 0xFFFFFF) << 24 | uint64_t(p[2]) << 48;
+            const uint32_t hi = ((p[2] >> 16) & 0xFF) | p[3] << 8;
+            uint8_t* dp = drow + size_t(col_is_r ? r : H - 1 - (r + 3)) * 3;
+            std::memcpy(dp, &lo, 8);
+            std::memcpy(dp + 8, &hi, 4);
+          }
+        }
+        for (; r < r1; ++r, sp += sstride) {
           uint8_t* dp = drow + size_t(col_is_r ? r : H - 1 - r) * B;
           if (wide) {
             uint32_t v;
