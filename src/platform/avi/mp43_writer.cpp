@@ -320,7 +320,7 @@ HRESULT Mp43AviWriter::Write(int64_t position, const uint8_t* pixels, int32_t* b
   HRESULT hr = avcodec_send_frame(m.enc, m.frame) < 0 ? AVIERR_COMPRESSOR : m.Drain(&bytes);
   if (SUCCEEDED(hr)) hr = m.Sync();
   if (FAILED(hr)) {
-    m.CutToGood();
+    if (m.sink.error) m.CutToGood();  // only a failed write leaves a cut chunk behind
     return hr;
   }
   if (bytes_written) *bytes_written = bytes;
