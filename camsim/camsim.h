@@ -23,7 +23,7 @@
 // ---- Faults (faults.h), per instance; taken by connections accepted later ----
 //
 //   camsim::Faults f; f.close_after_bytes = 10;     // or delay_ms, garbage, refuse,
-//   http.SetFaults(f);                              // no_header_end, video_unauthorized,
+//   http.SetFaults(f);                              // no_header_end, keep_open, video_unauthorized,
 //                                                   // stall_after_frames, drop_after_frames,
 //                                                   // wrong_boundary, no_part_length, oversized_part
 //   ho.faults = f;                                  // or from the start

@@ -15,6 +15,7 @@ struct Faults {
   // --- HTTP answers (not the video stream unless stated) ---
   bool garbage = false;        // answer 64 bytes of binary noise, then close
   bool no_header_end = false;  // status line and a header, never the blank line, then close
+  bool keep_open = false;      // after answering, leave the connection open until the peer closes
   // --- /VIDEO.CGI ---
   bool video_unauthorized = false;  // "HTTP/1.0 401 Unauthorized" whatever the credentials
   int stall_after_frames = -1;      // stop sending after N parts, keep the connection open

@@ -67,6 +67,7 @@ HttpCamera::HttpCamera(std::shared_ptr<CameraState> state, HttpOptions options,
   server_.SetFaults(options_.faults);
   server_.Start(options_.bind_address, options_.port, [this](Connection& c) {
     Serve(c);
+    if (c.faults().keep_open) c.WaitForClose();
     c.Finish();
   });
 }

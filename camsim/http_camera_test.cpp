@@ -225,6 +225,11 @@ TEST_F(HttpCameraTest, AnswerFaults) {
          EXPECT_EQ(a.size(), 64u);
          EXPECT_EQ(a.find("HTTP"), std::string::npos);
        }},
+      {"keep open", Faults{.keep_open = true},
+       [](const std::string& a, auto took) {
+         EXPECT_NE(a.find("Trigger1="), std::string::npos);
+         EXPECT_GE(took, 1000ms) << "closed after answering";  // the client read until 1 s of quiet
+       }},
       {"no header end", Faults{.no_header_end = true},
        [](const std::string& a, auto) {
          EXPECT_EQ(a.rfind("HTTP/1.0 200 OK\r\n", 0), 0u);

@@ -57,6 +57,7 @@ Faults
   --close-after N      cut answers after N bytes
   --garbage            answer binary noise
   --no-header-end      answer a header that never ends
+  --keep-open          leave the connection open after answering
   --video-401          401 on /VIDEO.CGI whatever the credentials
   --stall-after N      stop the picture stream after N parts, keep it open
   --drop-after N       close the picture stream mid-part after N parts
@@ -204,6 +205,8 @@ int main(int argc, char** argv) {
       faults.garbage = true;
     } else if (a == "--no-header-end") {
       faults.no_header_end = true;
+    } else if (a == "--keep-open") {
+      faults.keep_open = true;
     } else if (a == "--video-401") {
       faults.video_unauthorized = true;
     } else if (a == "--stall-after") {
