@@ -1,0 +1,149 @@
+// Live video cost against the ffmpeg command line, on the same simulated
+// camera stream over loopback (plain program, not a Google Benchmark: the
+// consumers are separate processes whose CPU time is taken from wait4).
+//
+//   stream_bench [--pictures N] [--size WxH] [--fps N] [--stall-seconds S]
+//
+// Rows:
+//   end to end  a playing session (reception + the picture pipeline: decode,
+//               display into the window surface) vs
+//               ffmpeg -threads 1 -f mpjpeg -i URL -f null -
+//   reception   the session with the pipeline skipped (the benchmark seam
+//               StreamWorkers::skip_pipeline) vs
+//               ffmpeg -f mpjpeg -i URL -c copy -f null -
+//   stalled     a session whose camera stopped sending, over S seconds
+// Each consumer runs until it has taken N pictures; CPU is user + system time
+// of that process alone, per 1000 pictures.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "camsim/camsim.h"
+#include "control/gif89a3.h"
+#include "platform/win/window.h"
+
+namespace {
+
+std::string g_self;
+
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// Runs the command; the CPU seconds (user + system) of that process.
+double RunMeasured(const std::vector<std::string>& args, bool quiet) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (quiet) {
+      FILE* n = std::fopen("/dev/null", "w");
+      if (n) dup2(fileno(n), 2);
+    }
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  std::fflush(stdout);
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "stream_bench: %s failed (status %d)\n", args[0].c_str(), status);
+    return -1;
+  }
+  return Seconds(ru.ru_utime) + Seconds(ru.ru_stime);
+}
+
+// The consumer side of the session rows, in its own process.
+int Consume(uint16_t port, uint64_t pictures, bool skip_pipeline, int stall_seconds) {
+  win::HWND window = win::CreateWindow();
+  {
+    CGif89a3 c;
+    c.conn.m_sHostName.set("127.0.0.1");
+    c.conn.RemotePort = port;
+    c.conn.TCPMode = 1;
+    c.conn.ProxyFlag = 0;
+    c.AttachWindow(window);
+    c.video.workers.skip_pipeline = skip_pipeline;
+    c.Play();
+    if (stall_seconds > 0) {
+      // The camera sends one part and then nothing: measure from then on.
+      while (c.video.workers.pictures_handed_on.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      rusage a{}, b{};
+      getrusage(RUSAGE_SELF, &a);
+      std::this_thread::sleep_for(std::chrono::seconds(stall_seconds));
+      getrusage(RUSAGE_SELF, &b);
+      double cpu = Seconds(b.ru_utime) - Seconds(a.ru_utime) + Seconds(b.ru_stime) - Seconds(a.ru_stime);
+      std::printf("stalled      session %.4f s CPU over %d s: %.3f %% of a core\n", cpu, stall_seconds,
+                  cpu / stall_seconds * 100.0);
+    } else {
+      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (c.video.workers.pictures_handed_on.load() < pictures) {
+        if (std::chrono::steady_clock::now() > end) return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    c.Stop();
+  }
+  win::DestroyWindow(window);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_self = argv[0];
+  if (argc >= 6 && std::strcmp(argv[1], "--consume") == 0)
+    return Consume(uint16_t(std::atoi(argv[2])), std::strtoull(argv[3], nullptr, 10), std::atoi(argv[4]) != 0,
+                   std::atoi(argv[5]));
+
+  int pictures = 1000, width = 640, height = 480, fps = 250, stall_s = 10;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--pictures") pictures = std::atoi(argv[i + 1]);
+    else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+    else if (a == "--fps") fps = std::atoi(argv[i + 1]);
+    else if (a == "--stall-seconds") stall_s = std::atoi(argv[i + 1]);
+  }
+
+  camsim::CameraState::Options so;
+  so.require_auth = false;
+  auto state = std::make_shared<camsim::CameraState>(so);
+  camsim::HttpOptions ho;
+  ho.video.width = width;
+  ho.video.height = height;
+  ho.video.fps = fps;
+  camsim::HttpCamera cam(state, ho);
+  std::string port = std::to_string(cam.port());
+  std::string url = "http://127.0.0.1:" + port + "/VIDEO.CGI";
+  std::string n = std::to_string(pictures);
+  double per = 1000.0 / pictures;
+
+  std::printf("stream_bench: %d pictures of %dx%d at %d/s from the simulated camera\n", pictures, width, height, fps);
+  double ours = RunMeasured({g_self, "--consume", port, n, "0", "0"}, false);
+  double ff = RunMeasured({"ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "mpjpeg", "-i", url,
+                           "-frames:v", n, "-f", "null", "-"},
+                          true);
+  std::printf("end to end   session %.3f s  ffmpeg decode %.3f s  per 1000 pictures; ratio %.2f\n", ours * per,
+              ff * per, ff > 0 ? ours / ff : 0.0);
+  double ours_rx = RunMeasured({g_self, "--consume", port, n, "1", "0"}, false);
+  double ff_rx = RunMeasured({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "mpjpeg", "-i", url, "-c", "copy",
+                              "-frames:v", n, "-f", "null", "-"},
+                             true);
+  std::printf("reception    session %.3f s  ffmpeg copy   %.3f s  per 1000 pictures; ratio %.2f\n", ours_rx * per,
+              ff_rx * per, ff_rx > 0 ? ours_rx / ff_rx : 0.0);
+
+  camsim::Faults f;
+  f.stall_after_frames = 1;
+  cam.SetFaults(f);
+  std::fflush(stdout);
+  return RunMeasured({g_self, "--consume", port, "0", "0", std::to_string(stall_s)}, false) < 0 ? 1 : 0;
+}
