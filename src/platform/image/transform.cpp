@@ -9,7 +9,9 @@ namespace image {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "pixel packing assumes little-endian");
-constexpr int kTile = 32;  // pixels per side of a transpose tile (fits L1 at 3 bytes a pixel)
+// Transpose tiles: kTileRows source rows by kTileCols pixels (12 KB of
+// source and as much of target, inside L1; measured best of 16..128).
+constexpr int kTileRows = 64, kTileCols = 64;
 
 template <int B>
 inline void CopyPixel(uint8_t* d, const uint8_t* s) {
@@ -35,13 +37,13 @@ template <int B, Turn kTurn>
 void QuarterTurn(const Dib& s, Dib& t) {
   const int32_t W = s.width(), H = s.height();
   const size_t sstride = s.stride();
-  for (int32_t r0 = 0; r0 < H; r0 += kTile) {
-    const int32_t r1 = std::min(H, r0 + kTile);
-    for (int32_t x0 = 0; x0 < W; x0 += kTile) {
-      const int32_t x1 = std::min(W, x0 + kTile);
+  for (int32_t r0 = 0; r0 < H; r0 += kTileRows) {
+    const int32_t r1 = std::min(H, r0 + kTileRows);
+    for (int32_t x0 = 0; x0 < W; x0 += kTileCols) {
+      const int32_t x1 = std::min(W, x0 + kTileCols);
       for (int32_t x = x0; x < x1; ++x) {
-        const bool row_is_x = kTurn == kCcw90 || kTurn == kCcw90Mirror;
-        const bool col_is_r = kTurn == kCcw270 || kTurn == kCcw90Mirror;
+        constexpr bool row_is_x = kTurn == kCcw90 || kTurn == kCcw90Mirror;
+        constexpr bool col_is_r = kTurn == kCcw270 || kTurn == kCcw90Mirror;
         uint8_t* drow = t.row(row_is_x ? x : W - 1 - x);
         const uint8_t* sp = s.row(r0) + size_t(x) * B;
         // Four-byte loads except in the last column, whose fourth byte may
@@ -52,11 +54,17 @@ void QuarterTurn(const Dib& s, Dib& t) {
           // Four source rows at a time: their pixels are neighbours in the
           // target row, written as one 12-byte run (two stores).
           for (; wide && r + 4 <= r1; r += 4, sp += 4 * sstride) {
-            uint32_t p[4];
-            for (int k = 0; k < 4; ++k) std::memcpy(&p[k], sp + k * sstride, 4);
-            if (!col_is_r) std::swap(p[0], p[3]), std::swap(p[1], p[2]);  // addresses fall as r rises
-            const uint64_t lo = uint64_t(p[0] & 0xFFFFFF) | uint64_t(p[1] & 0xFFFFFF) << 24 | uint64_t(p[2]) << 48;
-            const uint32_t hi = ((p[2] >> 16) & 0xFF) | p[3] << 8;
+            uint32_t a, b, c, d;  // rows r .. r+3
+            std::memcpy(&a, sp, 4);
+            std::memcpy(&b, sp + sstride, 4);
+            std::memcpy(&c, sp + 2 * sstride, 4);
+            std::memcpy(&d, sp + 3 * sstride, 4);
+            if constexpr (!col_is_r) {  // addresses fall as r rises
+              std::swap(a, d);
+              std::swap(b, c);
+            }
+            const uint64_t lo = uint64_t(a & 0xFFFFFF) | uint64_t(b & 0xFFFFFF) << 24 | uint64_t(c) << 48;
+            const uint32_t hi = ((c >> 16) & 0xFF) | d << 8;
             uint8_t* dp = drow + size_t(col_is_r ? r : H - 1 - (r + 3)) * 3;
             std::memcpy(dp, &lo, 8);
             std::memcpy(dp + 8, &hi, 4);
