@@ -17,6 +17,7 @@
 #include "session/connection_state.h"
 #include "session/connections.h"
 #include "session/discovery_state.h"
+#include "session/family4xx_state.h"
 #include "session/recording_state.h"
 #include "session/video_state.h"
 
@@ -251,6 +252,7 @@ class CGif89a3 : public IGif89a3 {
   session::RecordingState rec;
   session::Discovery disc;
   session::ConfigImage config;
+  session::Family4xx f4xx;
 
   // Framework: the stock properties and the window.
   std::atomic<win::HWND> m_hWnd{0};

@@ -1,0 +1,155 @@
+#include "family4xx/web_access.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/exchange.h"
+#include "discovery/device_record.h"
+#include "family4xx/web_form.h"
+#include "platform/net/socket_client.h"
+
+namespace family4xx {
+namespace {
+
+using camera::Answer;
+using camera::Outcome;
+
+struct Read {
+  camera::Style style;
+  size_t size;  // answer buffer, terminator included
+  int extra_connect_s;
+};
+
+constexpr Read kFormRead{camera::Style::kUntilQuiet, kFormAnswerSize, 0};
+
+// Connect, clear, send, receive: the exchange of the camera requests with a
+// request text of our own. A request that does not fit its buffer is not
+// sent at all (outcome: send failed).
+Answer WebExchange(const camera::Target& t, const std::optional<std::string>& request, Read how) {
+  if (!request) return Answer(Outcome::kSendFailed, {}, 0, nullptr);
+  auto link = std::make_unique<net::SocketClient>();
+  int timeout = t.connect_timeout_s + how.extra_connect_s;
+  int rc = t.use_proxy ? link->Connect(t.proxy_port, t.proxy_server, timeout) : link->Connect(t.port, t.host, timeout);
+  if (rc != 0) return Answer(Outcome::kConnectFailed, {}, 0, nullptr);
+  link->ClearReceiveBuffer();
+  if (link->Send(*request) != static_cast<int>(request->size())) {
+    link->Close();
+    return Answer(Outcome::kSendFailed, {}, 0, nullptr);
+  }
+  std::vector<uint8_t> buffer(how.size, 0);
+  size_t room = how.size - 1;
+  size_t got = how.style == camera::Style::kUntilQuiet
+                   ? link->ReceiveUntilQuiet(buffer.data(), room, t.timeout_s * 10, t.connect_timeout_s)
+                   : link->ReceiveExact(buffer.data(), room, t.timeout_s);
+  link->Close();
+  if (got < 1) return Answer(Outcome::kNothingReceived, {}, 0, nullptr);
+  buffer[got] = 0;
+  return Answer(Outcome::kAnswered, std::move(buffer), got, nullptr);
+}
+
+int32_t FormPost(session::Connection& conn, std::string_view path, const std::string& body) {
+  camera::Target t = camera::Target::Of(conn);
+  Answer a = WebExchange(t, BuildFormPost(t, path, body), kFormRead);
+  if (!a.answered()) {
+    conn.ErrCode = camera::ErrCodeOf(a.outcome());
+    return 0;
+  }
+  switch (JudgeFormAnswer(a.text())) {
+    case FormVerdict::kAccepted: return -1;
+    case FormVerdict::kRefused: return 0;
+    case FormVerdict::kBadAnswer: break;
+  }
+  conn.ErrCode = camera::kErrBadAnswer;
+  return 0;
+}
+
+// A page fetch: pVal 0 on every failure; only a failed connect sets ErrCode.
+std::optional<Answer> PageFetch(session::Connection& conn, std::string_view path, size_t answer_size) {
+  camera::Target t = camera::Target::Of(conn);
+  Answer a = WebExchange(t, BuildPageFetch(t, path), {camera::Style::kExact, answer_size, kPageExtraConnectS});
+  if (a.outcome() == Outcome::kConnectFailed) conn.ErrCode = camera::kErrConnectFailed;
+  if (!a.answered() || !PageServed(a.text())) return std::nullopt;
+  return a;
+}
+
+// m_sHostName as a dotted address; zero when it is a name (never the
+// 255.255.255.255 that a failed conversion would give).
+void PutHostAddress(const std::string& host, uint8_t* out) {
+  std::memset(out, 0, 4);
+  unsigned a, b, c, d;
+  char tail;
+  if (!net::SocketClient::IsAddress(host)) return;
+  if (std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 ||
+      d > 255)
+    return;
+  out[0] = static_cast<uint8_t>(a);
+  out[1] = static_cast<uint8_t>(b);
+  out[2] = static_cast<uint8_t>(c);
+  out[3] = static_cast<uint8_t>(d);
+}
+
+void PutRecordText(discovery::DeviceRecord& r, size_t off, std::string_view text) {
+  std::memcpy(&r[off], text.data(), text.size());
+  r[off + text.size()] = 0;
+}
+
+// The record of a web-form camera: fixed model and name, the address it was
+// reached at, a class C mask and the family's factory gateway. Bytes not
+// listed are zero, so nothing of a camera seen before is left in it.
+void FillProbeRecord(discovery::DeviceRecord& r, const std::string& host) {
+  namespace rec = discovery::rec;
+  r.fill(0);
+  discovery::PutRecordU16(r, 0, 2);
+  uint8_t address[4];
+  PutHostAddress(host, address);
+  for (size_t off : {rec::kAddress, rec::kMcastAddress, rec::kIPAddress}) std::memcpy(&r[off], address, 4);
+  PutRecordText(r, rec::kServerModel, "MVR-215");
+  PutRecordText(r, rec::kServerName, "MVR-215");
+  PutRecordText(r, rec::kLocation, "");
+  discovery::PutRecordU16(r, rec::kServerStatus, 2);
+  discovery::PutRecordU16(r, rec::kProtocol, 0xC7C8);
+  const uint8_t mask[4] = {255, 255, 255, 0};
+  const uint8_t gateway[4] = {192, 168, 1, 1};
+  std::memcpy(&r[rec::kSubnetMask], mask, 4);
+  std::memcpy(&r[rec::kGateway], gateway, 4);
+}
+
+}  // namespace
+
+int32_t Login(session::Connection& conn, std::string_view user, std::string_view password) {
+  std::string body = "f_CookieValue=" + FormEncode(password) + "&f_LOGIN=" + FormEncode(user);
+  return FormPost(conn, kLoginPath, body);
+}
+
+int32_t AudioOn(session::Connection& conn, std::string_view password) {
+  return FormPost(conn, kAudioOnPath, "f_CookieValue=" + FormEncode(password));
+}
+
+int32_t ProbeCamera(session::Connection& conn) {
+  if (!PageFetch(conn, kLoginPagePath, kLoginPageAnswerSize)) return 0;
+  FillProbeRecord(conn.m_byCurrentDevice, conn.m_sHostName.get());
+  return -1;
+}
+
+int32_t ReadPorts(session::Connection& conn, session::Family4xx& f4xx) {
+  auto a = PageFetch(conn, kPortPagePath, kPageAnswerSize);
+  if (!a) return 0;
+  Ports4xx p = ParsePortPage(a->text());
+  f4xx.Qrb4xxCPort = p.control;
+  f4xx.Qrb4xxSPort = p.stream;
+  f4xx.Qrb4xxIPort = p.viewer;
+  return -1;
+}
+
+int32_t ReadLocation(session::Connection& conn, session::Family4xx& f4xx) {
+  auto a = PageFetch(conn, kVideoPagePath, kPageAnswerSize);
+  if (!a) return 0;
+  if (auto name = ParseLocation(a->text())) f4xx.m_sQrb4XXHName.set(*name);
+  return -1;
+}
+
+}  // namespace family4xx
