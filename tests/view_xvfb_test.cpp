@@ -28,6 +28,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& display = {
   pid_t pid = fork();
   if (pid == 0) {
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    // The X and D-Bus client libraries that SDL loads keep allocations until
+    // exit; the control's own code is leak-checked by the in-process tests.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
