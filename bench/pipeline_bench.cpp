@@ -1,0 +1,89 @@
+// Picture pipeline cost per 640 x 480 picture (~20 KB JPEG): decoding alone,
+// the common chain (decode, stamp, display at 320 x 240, motion) and the full
+// chain (also rotate 90 and mirror). The chains should stay within 1.15x and
+// 1.5x of decoding alone.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/gdi/window_surface.h"
+#include "platform/image/jpeg.h"
+#include "session/pipeline.h"
+
+namespace {
+
+// A camera-like scene: smooth gradients, a few shapes and mild noise,
+// encoded to about 20 KB.
+const std::vector<uint8_t>& ScenePicture() {
+  static const std::vector<uint8_t> jpeg = [] {
+    image::Dib d;
+    d.Allocate(640, 480, 24);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        seed = seed * 1103515245 + 12345;
+        int noise = int((seed >> 16) & 15) - 8;
+        bool shape = std::hypot(x - 400, y - 200) < 90 || (x > 80 && x < 220 && y > 260 && y < 420);
+        uint8_t* p = d.top_row(y) + x * 3;
+        p[0] = uint8_t(std::clamp((shape ? 200 : x / 4) + noise, 0, 255));
+        p[1] = uint8_t(std::clamp((shape ? 60 : y / 3) + noise, 0, 255));
+        p[2] = uint8_t(std::clamp(((x + y) / 6) + noise, 0, 255));
+      }
+    std::vector<uint8_t> out;
+    for (int q = 90; q > 10; q -= 5) {
+      image::EncodeJpeg(d, q, &out);
+      if (out.size() <= 21000) break;
+    }
+    return out;
+  }();
+  return jpeg;
+}
+
+void BM_DecodeOnly(benchmark::State& state) {
+  const auto& jpeg = ScenePicture();
+  image::Dib pic;
+  for (auto _ : state) {
+    image::JpegInfo info;
+    image::ReadJpegInfo(jpeg.data(), jpeg.size(), &info);
+    pic.Allocate(info.width, info.height, info.bits);
+    image::DecodeJpeg(jpeg.data(), jpeg.size(), pic);
+    benchmark::DoNotOptimize(pic.pixels());
+  }
+  state.counters["jpeg_bytes"] = double(jpeg.size());
+}
+BENCHMARK(BM_DecodeOnly);
+
+void RunChain(benchmark::State& state, bool full) {
+  const auto& jpeg = ScenePicture();
+  session::LiveVideo video;
+  session::PictureBuffers pictures;
+  session::Motion motion;
+  session::Snapshots snapshots;
+  session::RecordingState rec;
+  std::atomic<int32_t> auth{0};
+  std::atomic<win::HWND> window{win::CreateWindow()};
+  auto surface = gdi::CreateWindowSurface(window.load(), 320, 240);
+  session::PipelineParts parts{video, pictures, motion, snapshots, rec, auth, window};
+  session::PipelineBuffers scratch;
+  video.PreviewWidth = 320;
+  video.PreviewHeight = 240;
+  video.DisplayDateMode = 1;
+  motion.MotionDetectMode = 4;  // compare; no beeps or files. A still scene: every block is examined.
+  if (full) {
+    video.RotateAngle = 90;
+    video.Mirror = 1;
+  }
+  for (auto _ : state) session::RunPicturePipeline(parts, jpeg.data(), jpeg.size(), scratch);
+  gdi::DestroyWindowSurface(window.load());
+  win::DestroyWindow(window.load());
+}
+
+void BM_CommonChain(benchmark::State& state) { RunChain(state, false); }
+void BM_FullChain(benchmark::State& state) { RunChain(state, true); }
+BENCHMARK(BM_CommonChain);
+BENCHMARK(BM_FullChain);
+
+}  // namespace
+
+BENCHMARK_MAIN();
