@@ -5,6 +5,8 @@
 #include <time.h>
 
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/sys/clock.h"
@@ -113,6 +115,48 @@ TEST(FrameRate, CountsPerSecondBetweenReads) {
     EXPECT_EQ(again, rate);
     EXPECT_EQ(s.c->video.m_nFrameCount.load(), 5);
   }
+}
+
+TEST(Play, WaitsForAnOldThreadThatStopGaveUpOn) {
+  // The old thread is held inside the pipeline (the test owns its lock) when
+  // the session is told to stop, as after a Stop that gave up waiting.
+  const std::string stream =
+      "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=--b\r\n\r\n"
+      "Content-Type: image/jpeg\r\n\r\n" + std::string(200, 'j') + "\r\n--b\r\nContent-Type: image/jpeg\r\n";
+  ScriptedPeer peer({Script().ReadRequest().Send(stream).StayOpen(), Script().ReadRequest().StayOpen()});
+  Session s(peer.port());
+  std::unique_lock<std::mutex> held(s.c->video.workers.pipeline_mu);
+  s.c->Play();
+  ASSERT_TRUE(WaitUntil([&] { return s.handed_on() == 1; }, 5000));  // now waiting for the lock
+  s.c->video.m_nPlayState = 1;
+  auto start = std::chrono::steady_clock::now();
+  s.c->Play();  // the old thread cannot end: nothing starts
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_EQ(s.c->video.m_nPlayState.load(), 1);
+  EXPECT_EQ(peer.connections(), 1u);
+  held.unlock();
+  ASSERT_TRUE(WaitUntil([&] { return s.c->video.m_nPlayState.load() == 2; }, 5000));
+  s.c->Play();  // the old thread has ended: a new stream starts
+  EXPECT_TRUE(WaitUntil([&] { return peer.connections() == 2; }, 5000));
+  EXPECT_EQ(s.c->video.m_nPlayState.load(), 5);
+  s.c->Stop();
+}
+
+TEST(Play, StatusFollowsRecordingAtEachTurn) {
+  ScriptedPeer peer({Script().ReadRequest().StayOpen()});
+  Session s(peer.port());
+  s.c->Play();
+  ASSERT_TRUE(WaitUntil([&] { return peer.Received(0).size() > 0; }, 5000));
+  // While recording the thread leaves Status alone; once recording ends it
+  // sets Status back to 1, even on a silent stream.
+  s.c->rec.Recording = 1;
+  s.c->video.Status = 2;
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(StatusOf(*s.c), 2);
+  s.c->rec.Recording = 0;
+  EXPECT_TRUE(WaitUntil([&] { return StatusOf(*s.c) == 1; }, 2000));
+  s.c->Stop();
+  EXPECT_EQ(StatusOf(*s.c), 0);
 }
 
 double ProcessCpuSeconds() {
