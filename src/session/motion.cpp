@@ -102,7 +102,9 @@ inline bool CompareImpl(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, 
         for (int32_t y = y0; y < y1; ++y) {
           const size_t at = size_t(y) * row_bytes + size_t(g) * 16 * B;
           const uint64_t bits = GroupChanged<B>(pic + at, ref + at, T);
-          for (int c = 0; c < cells; ++c) count[c] += kHwPopcount ? __builtin_popcountll(bits & cell_mask[c]) : Popcount64(bits & cell_mask[c]);
+          for (int c = 0; c < cells; ++c)
+            count[c] +=
+                kHwPopcount ? __builtin_popcountll(bits & cell_mask[c]) : Popcount64(bits & cell_mask[c]);
         }
         for (int c = 0; c < cells; ++c) motion |= count[c] > p.limit;
       }
@@ -124,23 +126,28 @@ inline bool CompareImpl(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, 
       done = y1;
     }
   }
-  if (done < H) std::memcpy(ref + size_t(done) * row_bytes, pic + size_t(done) * row_bytes, size_t(H - done) * row_bytes);
+  if (done < H)
+    std::memcpy(ref + size_t(done) * row_bytes, pic + size_t(done) * row_bytes, size_t(H - done) * row_bytes);
   return motion;
 }
 
 template <int B, bool kHw>
 bool CompareCells(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
   switch (16 / MotionPatternFor(W).step) {
-    case 1: return CompareImpl<B, 1, kHw>(pic, ref, W, H, T);
-    case 2: return CompareImpl<B, 2, kHw>(pic, ref, W, H, T);
-    default: return CompareImpl<B, 4, kHw>(pic, ref, W, H, T);
+    case 1:
+      return CompareImpl<B, 1, kHw>(pic, ref, W, H, T);
+    case 2:
+      return CompareImpl<B, 2, kHw>(pic, ref, W, H, T);
+    default:
+      return CompareImpl<B, 4, kHw>(pic, ref, W, H, T);
   }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // The same code where the processor counts bits itself (nearly every x86-64).
 template <int B>
-__attribute__((target("popcnt"))) bool CompareHw(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
+__attribute__((target("popcnt"))) bool CompareHw(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H,
+                                                 int T) {
   return CompareCells<B, true>(pic, ref, W, H, T);
 }
 const bool kHasPopcnt = __builtin_cpu_supports("popcnt");
@@ -181,8 +188,8 @@ MotionPattern MotionPatternFor(int32_t width) {
 
 int64_t MotionThreshold(int32_t sensitivity) { return 79 - 2 * int64_t(sensitivity); }
 
-int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, size_t reference_len, int32_t W,
-                  int32_t H, int32_t sensitivity, int B) {
+int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, size_t reference_len,
+                  int32_t W, int32_t H, int32_t sensitivity, int B) {
   if (!pixels || !reference || W <= 0 || H <= 0 || (B != 1 && B != 3)) return 0;
   if (uint64_t(W) * uint64_t(H) * 3 > kMaxComparedBytes) return 0;
   const size_t bytes = size_t(W) * size_t(H) * size_t(B);
@@ -197,7 +204,8 @@ int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, 
     std::memcpy(reference, pixels, bytes);
     return motion ? 1 : 0;
   }
-  const bool motion = B == 3 ? Compare<3>(pixels, reference, W, H, T) : Compare<1>(pixels, reference, W, H, T);
+  const bool motion =
+      B == 3 ? Compare<3>(pixels, reference, W, H, T) : Compare<1>(pixels, reference, W, H, T);
   return motion ? 1 : 0;
 }
 

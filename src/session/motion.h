@@ -31,7 +31,7 @@ int64_t MotionThreshold(int32_t sensitivity);
 // picture's width x height x bytes_per_pixel bytes. Never reads or writes
 // beyond pixels_len or reference_len: a picture that does not fit either
 // buffer is treated like an oversized one.
-int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, size_t reference_len, int32_t width,
-                  int32_t height, int32_t sensitivity, int bytes_per_pixel = 3);
+int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, size_t reference_len,
+                  int32_t width, int32_t height, int32_t sensitivity, int bytes_per_pixel = 3);
 
 }  // namespace session

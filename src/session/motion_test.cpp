@@ -45,7 +45,8 @@ TEST(Motion, CasesTable) {
   const std::vector<Case> cases = {
       {"identical", 320, 240, 5, 3, [](Pic&) {}, 0},
       {"S=40 makes every pixel count", 320, 240, 40, 3, [](Pic&) {}, 1},
-      {"S=-100 nothing can count", 320, 240, -100, 3, [](Pic& p) { std::fill(p.px.begin(), p.px.end(), 0); }, 0},
+      {"S=-100 nothing can count", 320, 240, -100, 3, [](Pic& p) { std::fill(p.px.begin(), p.px.end(), 0); },
+       0},
       {"8 changed of a 4x4 block", 320, 240, 5, 3, block(8, 16, 8, 70), 0},
       {"9 changed of a 4x4 block", 320, 240, 5, 3, block(8, 16, 9, 70), 1},
       {"9 changed by only 69", 320, 240, 5, 3, block(8, 16, 9, 69), 0},
@@ -79,7 +80,8 @@ TEST(Motion, CasesTable) {
     Pic a{c.w, c.h, c.bytes_per_pixel}, b{c.w, c.h, c.bytes_per_pixel};
     c.change(b);
     std::vector<uint8_t> ref(921600, 0);
-    MotionCompare(a.px.data(), a.px.size(), ref.data(), ref.size(), c.w, c.h, c.sensitivity, c.bytes_per_pixel);
+    MotionCompare(a.px.data(), a.px.size(), ref.data(), ref.size(), c.w, c.h, c.sensitivity,
+                  c.bytes_per_pixel);
     EXPECT_EQ(MotionCompare(b.px.data(), b.px.size(), ref.data(), ref.size(), c.w, c.h, c.sensitivity,
                             c.bytes_per_pixel),
               c.want);

@@ -41,7 +41,8 @@ TEST(Pipeline, RotationAndMirrorAsShown) {
     rig.video.PreviewHeight = c.angle % 180 ? 64 : 48;
     rig.Run(jpeg);
     const int bottom = rig.video.PreviewHeight - 3;
-    EXPECT_TRUE(Near(rig.Pixel(2, 2), c.top_left)) << c.angle << "/" << c.mirror << std::hex << " " << rig.Pixel(2, 2);
+    EXPECT_TRUE(Near(rig.Pixel(2, 2), c.top_left))
+        << c.angle << "/" << c.mirror << std::hex << " " << rig.Pixel(2, 2);
     EXPECT_TRUE(Near(rig.Pixel(2, bottom), c.bottom_left)) << c.angle << "/" << c.mirror;
     EXPECT_EQ(rig.Pixel(rig.video.PreviewWidth + 1, 2), W);  // outside the picture: untouched
     EXPECT_EQ(rig.video.m_nFrameCount.load(), 1);
@@ -65,7 +66,7 @@ TEST(Pipeline, DisplayScalesAndClipsAndZeroShowsNothing) {
   rig.snapshots.m_sCaptureFile.set(cap);
   rig.snapshots.m_bCaptureRequest = 1;
   rig.Run(jpeg);
-  EXPECT_EQ(rig.surface->frame(), frames);  // nothing drawn
+  EXPECT_EQ(rig.surface->frame(), frames);            // nothing drawn
   EXPECT_EQ(testing::LoadJpegFile(cap).width(), 64);  // still captured
   EXPECT_EQ(rig.video.m_nFrameCount.load(), 2);
   std::remove(cap.c_str());
@@ -269,9 +270,11 @@ TEST(Pipeline, StoredPictureRunAndDrawingRoutine) {
   int top = 99, bottom = -1, left = 99, right = -1;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 160; ++x)
-      if (rig.Pixel(x, y) == 0) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+      if (rig.Pixel(x, y) == 0)
+        top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x),
+        right = std::max(right, x);
   const int text_left = (160 - 15 * gdi::kCellWidth) / 2;  // "Tavik 3 Control"
-  EXPECT_EQ(left, text_left + gdi::kGlyphLeft);   // 'T' starts at its glyph's left edge
+  EXPECT_EQ(left, text_left + gdi::kGlyphLeft);            // 'T' starts at its glyph's left edge
   EXPECT_EQ(right, text_left + 14 * gdi::kCellWidth + gdi::kGlyphLeft + 3);  // the foot of the final 'l'
   EXPECT_EQ(top, (40 - gdi::kCellHeight) / 2 + gdi::kGlyphTop);
   EXPECT_EQ(bottom, (40 - gdi::kCellHeight) / 2 + gdi::kGlyphTop + gdi::kGlyphHeight - 1);

@@ -81,10 +81,9 @@ TEST(Snapshot, CaptureExCopiesIntoRegisteredBuffersOnly) {
     HRESULT hr;
     LONG pval;
   } cases[] = {
-      {1234, 4999, S_OK, 0},        // one byte short: nothing copied
-      {1234, 9000, S_OK, 0},        // more than the registered buffer holds
-      {1234, -1, S_OK, 0},
-      {999, 5000, E_INVALIDARG, 0},  // no such buffer: never written through
+      {1234, 4999, S_OK, 0},                                   // one byte short: nothing copied
+      {1234, 9000, S_OK, 0},                                   // more than the registered buffer holds
+      {1234, -1, S_OK, 0},      {999, 5000, E_INVALIDARG, 0},  // no such buffer: never written through
       {1234, 5000, S_OK, 5000},
   };
   for (const Case& k : cases) {

@@ -79,7 +79,7 @@ TEST(Gdi, DrawTextPlacementByFlags) {
     uint32_t flags;
     int top;  // first row of the text's cells
   } cases[] = {
-      {DT_CENTER | DT_VCENTER, 0},                  // 5: no single line, so at the top
+      {DT_CENTER | DT_VCENTER, 0},                                       // 5: no single line, so at the top
       {DT_CENTER | DT_VCENTER | DT_SINGLELINE, (40 - kCellHeight) / 2},  // 37: centred
       {DT_CENTER | DT_BOTTOM | DT_SINGLELINE, 40 - kCellHeight},
   };

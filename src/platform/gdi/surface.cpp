@@ -23,7 +23,9 @@ bool ShapeOk(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palet
   return bmi.biBitCount == 24;
 }
 
-uint32_t PaletteToPixel(const RGBQUAD& q) { return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue; }
+uint32_t PaletteToPixel(const RGBQUAD& q) {
+  return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
+}
 
 bool IsGreyPalette(const RGBQUAD* p) {
   for (int i = 0; i < 256; ++i)
@@ -70,7 +72,8 @@ bool Surface::Create(int32_t width, int32_t height) {
 }
 
 RECT ClipToSurface(const Surface& s, const RECT& r) {
-  RECT c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, s.width()), std::min(r.bottom, s.height())};
+  RECT c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, s.width()),
+         std::min(r.bottom, s.height())};
   if (c.right < c.left) c.right = c.left;
   if (c.bottom < c.top) c.bottom = c.top;
   return c;

@@ -15,7 +15,9 @@
 namespace gdi {
 
 using COLORREF = uint32_t;  // 0x00BBGGRR
-constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) { return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16; }
+constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
+  return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
+}
 // The surface's pixel value of a COLORREF.
 constexpr uint32_t ToPixel(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 

@@ -6,13 +6,20 @@ namespace image {
 
 const char* StatusText(Status s) {
   switch (s) {
-    case Status::kOk: return "ok";
-    case Status::kBadSize: return "bad image size";
-    case Status::kNotJpeg: return "not a JPEG picture";
-    case Status::kDecode: return "JPEG data could not be decoded";
-    case Status::kEncode: return "JPEG encoding failed";
-    case Status::kFile: return "file could not be written";
-    case Status::kMismatch: return "images do not match";
+    case Status::kOk:
+      return "ok";
+    case Status::kBadSize:
+      return "bad image size";
+    case Status::kNotJpeg:
+      return "not a JPEG picture";
+    case Status::kDecode:
+      return "JPEG data could not be decoded";
+    case Status::kEncode:
+      return "JPEG encoding failed";
+    case Status::kFile:
+      return "file could not be written";
+    case Status::kMismatch:
+      return "images do not match";
   }
   return "unknown";
 }

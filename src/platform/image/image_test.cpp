@@ -209,7 +209,8 @@ TEST(Jpeg, InformationAndDecodeOfEachKind) {
   std::vector<Case> cases = {
       {"colour", colour, Status::kOk, 24, Status::kOk},
       {"grey", MakeJpeg(64, 48, TJPF_GRAY, TJSAMP_GRAY), Status::kOk, 8, Status::kOk},
-      {"progressive", MakeJpeg(64, 48, TJPF_BGR, TJSAMP_444, TJFLAG_PROGRESSIVE), Status::kOk, 24, Status::kOk},
+      {"progressive", MakeJpeg(64, 48, TJPF_BGR, TJSAMP_444, TJFLAG_PROGRESSIVE), Status::kOk, 24,
+       Status::kOk},
       // Data ending early decodes with the rest filled in (a codec warning).
       {"truncated", truncated, Status::kOk, 24, Status::kOk},
       // The codec cannot turn CMYK (YCCK) into BGR.

@@ -49,11 +49,12 @@ Status ReadJpegInfo(const uint8_t* bytes, size_t len, JpegInfo* info) {
 Status DecodeJpeg(const uint8_t* bytes, size_t len, Dib& dib) {
   JpegInfo info;
   if (Status s = ReadJpegInfo(bytes, len, &info); s != Status::kOk) return s;
-  if (dib.width() != info.width || dib.height() != info.height || dib.bits() != info.bits) return Status::kMismatch;
+  if (dib.width() != info.width || dib.height() != info.height || dib.bits() != info.bits)
+    return Status::kMismatch;
   tjhandle h = t_handles.Decoder();
   int format = info.bits == 8 ? TJPF_GRAY : TJPF_BGR;
-  int rc = tjDecompress2(h, bytes, static_cast<unsigned long>(len), dib.pixels(), info.width, int(dib.stride()),
-                         info.height, format, TJFLAG_BOTTOMUP);
+  int rc = tjDecompress2(h, bytes, static_cast<unsigned long>(len), dib.pixels(), info.width,
+                         int(dib.stride()), info.height, format, TJFLAG_BOTTOMUP);
   // A warning (e.g. data ending early) still leaves a full picture.
   if (rc != 0 && tjGetErrorCode(h) != TJERR_WARNING) return Status::kDecode;
   return Status::kOk;
@@ -66,8 +67,9 @@ Status EncodeJpeg(const Dib& dib, int quality, std::vector<uint8_t>* out) {
   bool grey = dib.bits() == 8;
   unsigned char* buf = nullptr;
   unsigned long size = 0;
-  int rc = tjCompress2(h, dib.pixels(), dib.width(), int(dib.stride()), dib.height(), grey ? TJPF_GRAY : TJPF_BGR,
-                       &buf, &size, grey ? TJSAMP_GRAY : TJSAMP_420, quality, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT);
+  int rc = tjCompress2(h, dib.pixels(), dib.width(), int(dib.stride()), dib.height(),
+                       grey ? TJPF_GRAY : TJPF_BGR, &buf, &size, grey ? TJSAMP_GRAY : TJSAMP_420, quality,
+                       TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT);
   if (rc != 0 || !buf) {
     if (buf) tjFree(buf);
     return Status::kEncode;

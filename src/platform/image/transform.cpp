@@ -1,7 +1,7 @@
 #include "platform/image/transform.h"
 
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
