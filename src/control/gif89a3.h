@@ -18,6 +18,7 @@
 #include "session/connections.h"
 #include "session/discovery_state.h"
 #include "session/family4xx_state.h"
+#include "session/mail_state.h"
 #include "session/recording_state.h"
 #include "session/video_state.h"
 
@@ -253,6 +254,7 @@ class CGif89a3 : public IGif89a3 {
   session::Discovery disc;
   session::ConfigImage config;
   session::Family4xx f4xx;
+  session::MailState mail;
 
   // Framework: the stock properties and the window.
   std::atomic<win::HWND> m_hWnd{0};

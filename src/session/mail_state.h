@@ -1,0 +1,29 @@
+// The mail settings of the session and its mail worker. Texts are set by the
+// host thread; Send copies them into a mail job, so the worker never reads
+// them while the host writes.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "mail/mail_sender.h"
+#include "session/fixed_text.h"
+
+namespace session {
+
+struct MailState {
+  FixedText<260> MailServer;   // "host" or "host:port"
+  FixedText<260> SendMailID;   // empty: no SMTP authentication
+  FixedText<260> SendMailPWD;  // never logged
+  FixedText<260> From;
+  FixedText<260> SendTo;       // separated by commas, line breaks or tabs
+  FixedText<260> Subject;
+  FixedText<260> MessageText;
+  FixedText<260> Attachments;  // the one file attached, whatever Number says
+  std::atomic<int32_t> AttachmentCount{0};  // stored only
+  std::atomic<int32_t> m_lMailReceiveTimeout{100};  // seconds per server reply
+  std::atomic<int32_t> m_nMailPort{25};  // when MailServer names no port
+  // Declared last, so it is destroyed first: it stops and joins the worker.
+  mail::MailSender sender;
+};
+
+}  // namespace session
