@@ -14,6 +14,11 @@
 #include "platform/avi/mp43_writer.h"
 #include "platform/avi/probe_testing.h"
 #include "platform/image/bitmap_info.h"
+#include "platform/sys/debug.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -296,6 +301,20 @@ TEST(AviFile, StreamHeaderAndFormat) {
   EXPECT_EQ(int32_t(Le32(f + 8)), 240);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(f + 16), 4), "MP43");
   EXPECT_NE(bytes.find("idx1"), std::string::npos);  // the index of a finished file
+}
+
+// FFmpeg's warnings and errors reach the debug output, not standard error.
+TEST(AviFile, LibraryMessagesGoToTheDebugOutput) {
+  TempDir tmp;
+  PAVIFILE f = nullptr;
+  ASSERT_EQ(AVIFileOpenA(&f, (tmp / "l.avi").c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
+  std::vector<std::string> lines;
+  sys::DebugSink old = sys::SetDebugSink([&](std::string_view l) { lines.emplace_back(l); });
+  av_log(nullptr, AV_LOG_ERROR, "disk on fire %d\n", 7);
+  av_log(nullptr, AV_LOG_INFO, "nothing to see\n");
+  sys::SetDebugSink(old);
+  AVIFileRelease(f);
+  EXPECT_EQ(lines, std::vector<std::string>{"FFmpeg: disk on fire 7"});
 }
 
 // The file is complete whichever handle goes last.
