@@ -147,11 +147,12 @@ int main(int argc, char** argv) {
     int snapshot = 0;
     uint32_t started = sys::GetTickCount(), title_at = started;
     std::vector<uint32_t> pixels;
-    bool quit = false;
+    bool quit = false, redraw = true;
     while (!quit) {
       SDL_Event ev;
       while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) quit = true;
+        if (ev.type == SDL_WINDOWEVENT) redraw = true;
         if (ev.type != SDL_KEYDOWN) continue;
         LONG v = 0;
         switch (ev.key.keysym.sym) {
@@ -193,16 +194,21 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       }
 
+      // Sleeps until the control draws (or 30 ms pass, to look at the keys).
       uint64_t frame = surface->WaitForFrame(seen, 30);
       if (frame != seen) {
         int32_t w = 0, h = 0;
         seen = surface->CopyOut(&pixels, &w, &h);
         if (w == o.width && h == o.height) SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
         ++pictures;
+        redraw = true;
       }
-      SDL_RenderClear(renderer);
-      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-      SDL_RenderPresent(renderer);
+      if (redraw) {
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        redraw = false;
+      }
 
       uint32_t now = sys::GetTickCount();
       if (now - title_at >= 1000) {
