@@ -164,12 +164,22 @@ void Family4xxCamera::ServeFrame(Connection& c) {
   if (request.size() < kFrame || request.compare(0, 10, kSignature) != 0) return;
   std::string answer = FrameAnswer(request);
   switch (frame_fault_.load()) {
-    case FrameFault::kNone: break;
-    case FrameFault::kWrongSignature: answer[9] = 't'; break;
-    case FrameFault::kWrongMarker: answer[16] = 80; break;
-    case FrameFault::kShortFrame: answer.resize(12); break;
-    case FrameFault::kNoAnswer: return;
-    case FrameFault::kOversizeLength: answer[20] = static_cast<char>(200); break;
+    case FrameFault::kNone:
+      break;
+    case FrameFault::kWrongSignature:
+      answer[9] = 't';
+      break;
+    case FrameFault::kWrongMarker:
+      answer[16] = 80;
+      break;
+    case FrameFault::kShortFrame:
+      answer.resize(12);
+      break;
+    case FrameFault::kNoAnswer:
+      return;
+    case FrameFault::kOversizeLength:
+      answer[20] = static_cast<char>(200);
+      break;
     case FrameFault::kSplit:
       c.Send(answer.substr(0, 5));
       c.Sleep(milliseconds(50));
@@ -201,8 +211,10 @@ std::string Family4xxCamera::WebAnswer(const std::string& method, const std::str
   }
   if (method == "GET" && path == "/web/login.asp")
     return Page(
-        "<html><head><title>Login</title></head><body><form method=\"post\" action=\"/goform/formLogin\">\r\n" +
-        Input("f_LOGIN", "") + "<input type=\"hidden\" name=\"f_CookieValue\" value=\"\">\r\n</form></body></html>\r\n");
+        "<html><head><title>Login</title></head><body><form method=\"post\" "
+        "action=\"/goform/formLogin\">\r\n" +
+        Input("f_LOGIN", "") +
+        "<input type=\"hidden\" name=\"f_CookieValue\" value=\"\">\r\n</form></body></html>\r\n");
   if (method == "GET" && path == "/web/maintenance/set_port.asp")
     return Page("<html><body><form method=\"post\" action=\"/goform/formSetPort\"><table>\r\n" +
                 Input("f_AV_Control", std::to_string(s.av_control_port)) +

@@ -51,10 +51,13 @@ TEST(Camsim4xx, FramesAnswerQueriesSetsAndTheDeviceInformation) {
   EXPECT_EQ(GetText(reinterpret_cast<const uint8_t*>(info.data()), 16), "camsim-4xx");
   EXPECT_EQ(info[80], 1);
 
-  EXPECT_EQ(Data(Exchange(cam.frame_port(), Request(45, std::string("admin\x55\xAA" "admin")))), "\1");
+  EXPECT_EQ(Data(Exchange(cam.frame_port(), Request(45, std::string("admin\x55\xAA"
+                                                                    "admin")))),
+            "\1");
   Exchange(cam.frame_port(), Request(46, "root", "secret"));
   EXPECT_EQ(cam.settings().user_password, "secret");
-  EXPECT_EQ(Data(Exchange(cam.frame_port(), Request(45, std::string("admin\x55\xAA" "admin")))),
+  EXPECT_EQ(Data(Exchange(cam.frame_port(), Request(45, std::string("admin\x55\xAA"
+                                                                    "admin")))),
             std::string(1, '\0'));
 
   std::string bad = Request(1);

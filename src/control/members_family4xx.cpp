@@ -20,7 +20,8 @@ std::optional<std::string> VariantText(const VARIANT& v) {
   }
   if (p->vt == VT_EMPTY || p->vt == VT_NULL) return std::string();
   if (p->vt == VT_BSTR) return com::BstrToAnsi(p->bstrVal);
-  if (p->vt == (VT_BYREF | VT_BSTR)) return p->byref ? com::BstrToAnsi(*static_cast<BSTR*>(p->byref)) : std::string();
+  if (p->vt == (VT_BYREF | VT_BSTR))
+    return p->byref ? com::BstrToAnsi(*static_cast<BSTR*>(p->byref)) : std::string();
   return std::nullopt;
 }
 

@@ -35,8 +35,9 @@ void ApplyDeviceInfo(Bytes data, std::array<uint8_t, session::k4xxDevInfoSize>& 
   for (size_t off : {rec::kAddress, rec::kMcastAddress, rec::kIPAddress})
     std::memcpy(&r[off], &store[devinfo::kAddress], 4);
   for (size_t off : {rec::kMac, rec::kRecordMac}) std::memcpy(&r[off], &store[devinfo::kMac], 6);
-  discovery::PutRecordU16(r, rec::kProtocol,
-                          store[devinfo::kWireless] == 1 ? devinfo::kProtocolWireless : devinfo::kProtocolWired);
+  discovery::PutRecordU16(
+      r, rec::kProtocol,
+      store[devinfo::kWireless] == 1 ? devinfo::kProtocolWireless : devinfo::kProtocolWired);
 }
 
 std::optional<std::string> GetValue(const Session4xx& s, uint32_t command) {

@@ -24,12 +24,12 @@ inline constexpr uint8_t kIdPasswordSeparator[2] = {0x55, 0xAA};
 
 // Device-information data (answer to command 83), as far as it is read.
 namespace devinfo {
-inline constexpr size_t kName = 0;     // 16
+inline constexpr size_t kName = 0;  // 16
 inline constexpr size_t kNameSize = 16;
-inline constexpr size_t kMac = 32;     // 6
-inline constexpr size_t kAddress = 38; // 4, dotted order
-inline constexpr size_t kPanTilt = 80; // 1: PT_Support
-inline constexpr size_t kWireless = 81;// 1: Wireless_Support, 1 = supported
+inline constexpr size_t kMac = 32;       // 6
+inline constexpr size_t kAddress = 38;   // 4, dotted order
+inline constexpr size_t kPanTilt = 80;   // 1: PT_Support
+inline constexpr size_t kWireless = 81;  // 1: Wireless_Support, 1 = supported
 inline constexpr uint16_t kProtocolWireless = 0xE7C8;
 inline constexpr uint16_t kProtocolWired = 0xC7C8;
 }  // namespace devinfo

@@ -50,8 +50,7 @@ size_t AnswerBytesNeeded(Bytes received) {
 
 std::optional<Bytes> AnswerData(Bytes received) {
   if (received.size() < frame::kAnswerData) return std::nullopt;
-  if (std::memcmp(received.data(), frame::kSignature.data(), frame::kSignatureSize) != 0)
-    return std::nullopt;
+  if (std::memcmp(received.data(), frame::kSignature.data(), frame::kSignatureSize) != 0) return std::nullopt;
   if (GetU32(received.data() + frame::kMarker) != frame::kMarkerValue) return std::nullopt;
   uint32_t n = GetU32(received.data() + frame::kLength);
   if (n > frame::kAnswerDataMax) return std::nullopt;

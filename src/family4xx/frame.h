@@ -22,18 +22,18 @@ namespace frame {
 inline constexpr std::string_view kSignature = "Quillorand";  // offset 0, no terminator
 inline constexpr size_t kSignatureSize = 10;
 // Request.
-inline constexpr size_t kCommand = 16;       // 4: command code
-inline constexpr size_t kData = 20;          // query / set data
+inline constexpr size_t kCommand = 16;  // 4: command code
+inline constexpr size_t kData = 20;     // query / set data
 inline constexpr size_t kDataMax = 64;
-inline constexpr size_t kField2 = 84;        // second field of a two-field query
+inline constexpr size_t kField2 = 84;  // second field of a two-field query
 inline constexpr size_t kField2Max = 44;
-inline constexpr size_t kCountedLength = 20; // 4: counted set, the caller's length
-inline constexpr size_t kCountedData = 24;   // counted set, 16 data bytes
+inline constexpr size_t kCountedLength = 20;  // 4: counted set, the caller's length
+inline constexpr size_t kCountedData = 24;    // counted set, 16 data bytes
 inline constexpr size_t kCountedDataSize = 16;
 // Answer.
-inline constexpr size_t kMarker = 16;        // 4: 81 in every answer
+inline constexpr size_t kMarker = 16;  // 4: 81 in every answer
 inline constexpr uint32_t kMarkerValue = 81;
-inline constexpr size_t kLength = 20;        // 4: data length N
+inline constexpr size_t kLength = 20;  // 4: data length N
 inline constexpr size_t kAnswerData = 24;
 inline constexpr size_t kAnswerDataMax = kFrameSize - kAnswerData;  // 104
 static_assert(kSignature.size() == kSignatureSize);
@@ -47,8 +47,8 @@ inline void PutU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 using Bytes = std::span<const uint8_t>;

@@ -51,9 +51,12 @@ FrameAnswer ExchangeFrame(const FrameTarget& target, const Frame& request) {
 
 int32_t ErrCodeOf(FrameOutcome outcome) {
   switch (outcome) {
-    case FrameOutcome::kConnectFailed: return 12;
-    case FrameOutcome::kSendFailed: return 14;
-    default: return -1;
+    case FrameOutcome::kConnectFailed:
+      return 12;
+    case FrameOutcome::kSendFailed:
+      return 14;
+    default:
+      return -1;
   }
 }
 

@@ -16,7 +16,7 @@ namespace family4xx {
 // Where the frames go: a snapshot of the session values, so one exchange
 // sees one consistent target.
 struct FrameTarget {
-  std::string host;  // m_sHostName
+  std::string host;                               // m_sHostName
   int32_t port = session::kDefault4xxViewerPort;  // Qrb4xxIPort
   bool use_proxy = false;                         // ProxyFlag == 1
   std::string proxy_server;

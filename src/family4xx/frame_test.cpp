@@ -39,7 +39,8 @@ TEST(Family4xxFrame, RequestKindsLayOutTheirData) {
       {"two fields", TwoFieldFrame(46, B("admin"), B("pw")), Expect(46, {{20, "admin"}, {84, "pw"}})},
       {"two fields cut at 64 and 44", TwoFieldFrame(46, B(s70), B(s50)),
        Expect(46, {{20, std::string(64, 'x')}, {84, std::string(44, 'y')}})},
-      {"counted set", CountedSetFrame(16, 6, B("abcdef")), Expect(16, {{20, std::string("\x06\0\0\0", 4)}, {24, "abcdef"}})},
+      {"counted set", CountedSetFrame(16, 6, B("abcdef")),
+       Expect(16, {{20, std::string("\x06\0\0\0", 4)}, {24, "abcdef"}})},
       {"counted set takes 16 bytes", CountedSetFrame(16, 0xFFFFFFFF, B(s50)),
        Expect(16, {{20, "\xFF\xFF\xFF\xFF"}, {24, std::string(16, 'y')}})},
   };

@@ -33,7 +33,8 @@ Answer WebExchange(const camera::Target& t, const std::optional<std::string>& re
   if (!request) return Answer(Outcome::kSendFailed, {}, 0, nullptr);
   auto link = std::make_unique<net::SocketClient>();
   int timeout = t.connect_timeout_s + how.extra_connect_s;
-  int rc = t.use_proxy ? link->Connect(t.proxy_port, t.proxy_server, timeout) : link->Connect(t.port, t.host, timeout);
+  int rc = t.use_proxy ? link->Connect(t.proxy_port, t.proxy_server, timeout)
+                       : link->Connect(t.port, t.host, timeout);
   if (rc != 0) return Answer(Outcome::kConnectFailed, {}, 0, nullptr);
   link->ClearReceiveBuffer();
   if (link->Send(*request) != static_cast<int>(request->size())) {
@@ -59,9 +60,12 @@ int32_t FormPost(session::Connection& conn, std::string_view path, const std::st
     return 0;
   }
   switch (JudgeFormAnswer(a.text())) {
-    case FormVerdict::kAccepted: return -1;
-    case FormVerdict::kRefused: return 0;
-    case FormVerdict::kBadAnswer: break;
+    case FormVerdict::kAccepted:
+      return -1;
+    case FormVerdict::kRefused:
+      return 0;
+    case FormVerdict::kBadAnswer:
+      break;
   }
   conn.ErrCode = camera::kErrBadAnswer;
   return 0;
@@ -70,7 +74,8 @@ int32_t FormPost(session::Connection& conn, std::string_view path, const std::st
 // A page fetch: pVal 0 on every failure; only a failed connect sets ErrCode.
 std::optional<Answer> PageFetch(session::Connection& conn, std::string_view path, size_t answer_size) {
   camera::Target t = camera::Target::Of(conn);
-  Answer a = WebExchange(t, BuildPageFetch(t, path), {camera::Style::kExact, answer_size, kPageExtraConnectS});
+  Answer a =
+      WebExchange(t, BuildPageFetch(t, path), {camera::Style::kExact, answer_size, kPageExtraConnectS});
   if (a.outcome() == Outcome::kConnectFailed) conn.ErrCode = camera::kErrConnectFailed;
   if (!a.answered() || !PageServed(a.text())) return std::nullopt;
   return a;
@@ -83,8 +88,8 @@ void PutHostAddress(const std::string& host, uint8_t* out) {
   unsigned a, b, c, d;
   char tail;
   if (!net::SocketClient::IsAddress(host)) return;
-  if (std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 ||
-      d > 255)
+  if (std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 ||
+      c > 255 || d > 255)
     return;
   out[0] = static_cast<uint8_t>(a);
   out[1] = static_cast<uint8_t>(b);

@@ -41,9 +41,10 @@ TEST(Family4xxWebRequest, FormPostBytes) {
 TEST(Family4xxWebRequest, PageFetchBytes) {
   EXPECT_EQ(*BuildPageFetch(Direct(), "/web/login.asp"),
             "GET /web/login.asp HTTP/1.0\r\nUser-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows)\r\n\r\n");
-  EXPECT_EQ(*BuildPageFetch(Proxied(), "/web/login.asp"),
-            "GET HTTP://10.0.0.7:80/web/login.asp HTTP/1.0\r\nProxy-Connection: Keep-Alive\r\nHost: 10.0.0.7\r\n"
-            "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows)\r\n\r\n");
+  EXPECT_EQ(
+      *BuildPageFetch(Proxied(), "/web/login.asp"),
+      "GET HTTP://10.0.0.7:80/web/login.asp HTTP/1.0\r\nProxy-Connection: Keep-Alive\r\nHost: 10.0.0.7\r\n"
+      "User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows)\r\n\r\n");
 }
 
 TEST(Family4xxWebRequest, HostNameCannotAddHeadersAndLongRequestsAreRefused) {
@@ -150,14 +151,16 @@ TEST(Family4xxVideoPage, LocationValue) {
     std::optional<std::string> location;
   } cases[] = {
       {"plain", "<input name=\"f_WIS_LOCATION\" maxlength=\"40\" value=\"Hall 2\">", "Hall 2"},
-      {"value far away", "<input name=\"f_WIS_LOCATION\"" + std::string(300, ' ') + "value=\"Gate\">", "Gate"},
+      {"value far away", "<input name=\"f_WIS_LOCATION\"" + std::string(300, ' ') + "value=\"Gate\">",
+       "Gate"},
       {"empty value", "<input name=\"f_WIS_LOCATION\" value=\"\">", ""},
       {"no field", "<input name=\"f_OTHER\" value=\"x\">", std::nullopt},
       {"no value", "<input name=\"f_WIS_LOCATION\">", std::nullopt},
       {"unterminated", "<input name=\"f_WIS_LOCATION\" value=\"Hall", std::nullopt},
       {"127 characters", "<input name=\"f_WIS_LOCATION\" value=\"" + std::string(127, 'L') + "\">",
        std::string(127, 'L')},
-      {"128 characters", "<input name=\"f_WIS_LOCATION\" value=\"" + std::string(128, 'L') + "\">", std::nullopt},
+      {"128 characters", "<input name=\"f_WIS_LOCATION\" value=\"" + std::string(128, 'L') + "\">",
+       std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseLocation(c.page), c.location) << c.what;
 }
