@@ -46,12 +46,24 @@ inline uint32_t ChangedBits16(const uint8_t* a, uint8_t* b, __m128i t) {
 // Changed bits of a 16-pixel group, copying the group into the reference as
 // it goes. For grey pictures bit p is pixel p; for colour pictures bit 3p is
 // set when any byte of pixel p changed (other bits are noise to be masked).
-template <int B>
-inline uint64_t GroupChanged(const uint8_t* a, uint8_t* b, int T) {
+// `half` says which half of the group is covered when the group is one
+// cell (pictures 640 and wider: 8 covered pixels of 16); then the third of
+// the group that holds no covered byte is only copied, not compared.
+template <int B, int kCells>
+inline uint64_t GroupChanged(const uint8_t* a, uint8_t* b, int T, int half) {
 #if defined(__SSE2__)
   const __m128i t = _mm_set1_epi8(char(uint8_t(T)));
   if constexpr (B == 1) {
     return ChangedBits16(a, b, t);
+  } else if constexpr (kCells == 1) {
+    // Covered bytes: 0..23 (first half) or 24..47 (second half).
+    const int skip = half ? 0 : 32;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + skip),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + skip)));
+    const int first = half ? 16 : 0;
+    uint64_t m = uint64_t(ChangedBits16(a + first, b + first, t)) << first |
+                 uint64_t(ChangedBits16(a + first + 16, b + first + 16, t)) << (first + 16);
+    return m | (m >> 1) | (m >> 2);
   } else {
     uint64_t m = uint64_t(ChangedBits16(a, b, t)) | uint64_t(ChangedBits16(a + 16, b + 16, t)) << 16 |
                  uint64_t(ChangedBits16(a + 32, b + 32, t)) << 32;
@@ -101,7 +113,7 @@ inline bool CompareImpl(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, 
         int32_t count[kCells] = {};
         for (int32_t y = y0; y < y1; ++y) {
           const size_t at = size_t(y) * row_bytes + size_t(g) * 16 * B;
-          const uint64_t bits = GroupChanged<B>(pic + at, ref + at, T);
+          const uint64_t bits = GroupChanged<B, kCells>(pic + at, ref + at, T, half);
           for (int c = 0; c < cells; ++c)
             count[c] +=
                 kHwPopcount ? __builtin_popcountll(bits & cell_mask[c]) : Popcount64(bits & cell_mask[c]);

@@ -68,6 +68,18 @@ TEST(Motion, CasesTable) {
          for (int i = 0; i < 33; ++i) p.Add(i % 8, i / 8, 90);
        },
        1},
+      {"640 wide: 33 changed in a bottom-right quarter", 640, 480, 5, 3,
+       [](Pic& p) {
+         for (int i = 0; i < 33; ++i) p.Add(632 + i % 8, 8 + i / 8, 90);  // the last cell of the band
+       },
+       1},
+      {"640 wide: top-right quarters changed", 640, 480, 5, 3,
+       [](Pic& p) {
+         for (int y = 0; y < 8; ++y)
+           for (int x = 8; x < 640; x += 16)
+             for (int k = 0; k < 8; ++k) p.Add(x + k, y, 90);
+       },
+       0},
       {"176 wide: 3 changed of 2x2", 176, 144, 5, 3,
        [](Pic& p) { p.Add(4, 4, 80), p.Add(5, 4, 80), p.Add(4, 5, 80); }, 1},
       // 330 x 243: the last column and band of blocks are clipped at the edges.
