@@ -130,3 +130,31 @@ TEST(Family4xxDeviceInfo, FillsTheFlagsAndTheCurrentRecord) {
 
 }  // namespace
 }  // namespace family4xx
+
+namespace family4xx {
+namespace {
+
+// Random answers of every length: the reader never reads past what it was
+// given and only accepts what fits (the sanitizer build checks the reads).
+TEST(Family4xxFrame, RandomAnswersStayInBounds) {
+  uint32_t x = 12345;
+  auto next = [&x] { return x = x * 1103515245u + 12345u; };
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<uint8_t> bytes(next() % 140);
+    for (auto& b : bytes) b = static_cast<uint8_t>(next() >> 16);
+    if (bytes.size() >= 24 && round % 2) {
+      std::memcpy(bytes.data(), "Quillorand", 10);
+      PutU32(bytes.data() + 16, 81);
+      PutU32(bytes.data() + 20, next() % 130);
+    }
+    auto data = AnswerData(bytes);
+    if (data) {
+      EXPECT_LE(data->size(), 104u);
+      EXPECT_LE(24 + data->size(), bytes.size());
+    }
+    EXPECT_LE(AnswerBytesNeeded(bytes), 128u);
+  }
+}
+
+}  // namespace
+}  // namespace family4xx

@@ -167,3 +167,43 @@ TEST(Family4xxVideoPage, LocationValue) {
 
 }  // namespace
 }  // namespace family4xx
+
+namespace family4xx {
+namespace {
+
+// Pages cut anywhere and filled with the texts the readers look for, in
+// random order: the readers never fail or read past the text.
+TEST(Family4xxPortPage, RandomPagesStayInBounds) {
+  const std::string pieces[] = {"name=\"f_AV_Control\"",
+                                "name=\"f_AV_Stream\"",
+                                "name=\"f_IP_VIEWER\"",
+                                "name=\"f_WIS_LOCATION\"",
+                                "value=\"",
+                                "\"",
+                                "12",
+                                " ",
+                                "302",
+                                "error.asp",
+                                "\r\n\r\n",
+                                "404",
+                                "200",
+                                std::string(60, 'v')};
+  uint32_t x = 777;
+  auto next = [&x] { return x = x * 1103515245u + 12345u; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string page;
+    for (int n = next() % 12; n > 0; --n) page += pieces[(next() >> 8) % std::size(pieces)];
+    page.resize(next() % (page.size() + 1));
+    Ports4xx p = ParsePortPage(page);
+    (void)p;
+    auto location = ParseLocation(page);
+    if (location) {
+      EXPECT_LT(location->size(), 128u);
+    }
+    JudgeFormAnswer(page);
+    PageServed(page);
+  }
+}
+
+}  // namespace
+}  // namespace family4xx
