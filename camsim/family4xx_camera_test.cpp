@@ -17,8 +17,8 @@ std::string Request(uint32_t command, std::string_view at20 = {}, std::string_vi
   std::string f(128, '\0');
   std::memcpy(f.data(), "Quillorand", 10);
   PutLe32(reinterpret_cast<uint8_t*>(f.data()) + 16, command);
-  std::memcpy(f.data() + 20, at20.data(), at20.size());
-  std::memcpy(f.data() + 84, at84.data(), at84.size());
+  f.replace(20, at20.size(), at20);
+  f.replace(84, at84.size(), at84);
   return f;
 }
 

@@ -26,7 +26,7 @@ void ApplyDeviceInfo(Bytes data, std::array<uint8_t, session::k4xxDevInfoSize>& 
                      discovery::DeviceRecord& r) {
   namespace rec = discovery::rec;
   store.fill(0);
-  std::memcpy(store.data(), data.data(), std::min(data.size(), store.size()));
+  std::copy_n(data.begin(), std::min(data.size(), store.size()), store.begin());
 
   // The name takes the first 16 bytes of the 32-byte field; the rest is
   // cleared so a 16-character name does not run into an earlier one.
@@ -54,7 +54,7 @@ std::optional<std::string> GetValue(const Session4xx& s, uint32_t command) {
 
 bool SetValue(const Session4xx& s, uint32_t command, std::string_view text, int32_t buf_len) {
   std::array<uint8_t, kTextBuffer> data{};
-  std::memcpy(data.data(), text.data(), std::min(text.size(), data.size() - 1));
+  std::copy_n(text.begin(), std::min(text.size(), data.size() - 1), data.begin());
   Frame f = command == kCmdCountedSet
                 ? CountedSetFrame(command, static_cast<uint32_t>(buf_len), data)
                 : DataFrame(command, Bytes(data.data(), std::clamp<int64_t>(buf_len, 0, data.size())));
