@@ -20,10 +20,12 @@ import argparse
 import asyncio
 import email
 import email.policy
+import logging
 import os
 import signal
 import socket
 import sys
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult
 
@@ -54,8 +56,8 @@ class Handler:
             f.write(raw)
         lines = ["FROM " + (envelope.mail_from or "")]
         lines += ["RCPT " + r for r in envelope.rcpt_tos]
-        if session.login_data is not None:
-            lines.append("LOGIN " + session.login_data.decode("latin-1"))
+        if session.auth_data is not None:
+            lines.append("LOGIN " + session.auth_data.login.decode("latin-1"))
         with open(base + ".envelope", "w") as f:
             f.write("\n".join(lines) + "\n")
         msg = email.message_from_bytes(raw, policy=email.policy.default)
@@ -77,6 +79,10 @@ class Handler:
 
 
 def main():
+    # The server runs without TLS on loopback on purpose; its warnings about
+    # that are noise here.
+    warnings.simplefilter("ignore")
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     ap = argparse.ArgumentParser()
     ap.add_argument("outdir")
     ap.add_argument("--login")
@@ -89,7 +95,9 @@ def main():
         ok = (mechanism == "LOGIN" and args.login is not None and auth_data.login == args.login.encode("latin-1")
               and auth_data.password == args.password.encode("latin-1"))
         say("AUTH %s %s" % ("ok" if ok else "fail", name))
-        return AuthResult(success=ok)
+        if ok:
+            return AuthResult(success=True, auth_data=auth_data)
+        return AuthResult(success=False, handled=False)
 
     handler = Handler(args.outdir, args.refuse)
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -11,8 +11,7 @@ TEST(MailBase64, KnownValuesAndPadding) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},
-      {"foo", "Zm9v"},   {"foob", "Zm9vYg=="},  {"foobar", "Zm9vYmFy"},
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"},
   };
   for (const auto& c : cases) EXPECT_EQ(Base64Encode(c.in), c.out) << c.in;
   EXPECT_EQ(Base64Encode(std::string("\xff\xfe\x00", 3)), "//4A");

@@ -11,15 +11,15 @@
 namespace mail {
 
 struct MailJob {
-  std::string server;          // MailServer: "host" or "host:port"
-  int default_port = 25;       // when MailServer names no port
+  std::string server;     // MailServer: "host" or "host:port"
+  int default_port = 25;  // when MailServer names no port
   std::string local_name = "localhost";
-  int connect_timeout_s = 3;   // the session's Timeout
-  int receive_timeout_s = 100; // m_lMailReceiveTimeout
-  std::string login;           // SendMailID, not encoded
-  std::string password;        // SendMailPWD, not encoded; never logged
+  int connect_timeout_s = 3;    // the session's Timeout
+  int receive_timeout_s = 100;  // m_lMailReceiveTimeout
+  std::string login;            // SendMailID, not encoded
+  std::string password;         // SendMailPWD, not encoded; never logged
   std::string from, send_to, subject, text;
-  std::string attachment_path; // Attachments; empty: no attachment
+  std::string attachment_path;  // Attachments; empty: no attachment
   int32_t attachment_count = 0;
 
   MailJob() = default;

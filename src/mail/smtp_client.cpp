@@ -17,18 +17,30 @@ using Clock = std::chrono::steady_clock;
 
 const char* OutcomeName(Outcome o) {
   switch (o) {
-    case Outcome::kNone: return "none";
-    case Outcome::kSent: return "sent";
-    case Outcome::kBadServer: return "no mail server";
-    case Outcome::kConnectFailed: return "connect failed";
-    case Outcome::kLoginRefused: return "login refused";
-    case Outcome::kSenderRefused: return "sender refused";
-    case Outcome::kNoRecipient: return "no recipient accepted";
-    case Outcome::kAttachmentUnreadable: return "attachment unreadable";
-    case Outcome::kMessageRefused: return "message refused";
-    case Outcome::kTimedOut: return "no reply in time";
-    case Outcome::kConnectionLost: return "connection lost";
-    case Outcome::kCancelled: return "cancelled";
+    case Outcome::kNone:
+      return "none";
+    case Outcome::kSent:
+      return "sent";
+    case Outcome::kBadServer:
+      return "no mail server";
+    case Outcome::kConnectFailed:
+      return "connect failed";
+    case Outcome::kLoginRefused:
+      return "login refused";
+    case Outcome::kSenderRefused:
+      return "sender refused";
+    case Outcome::kNoRecipient:
+      return "no recipient accepted";
+    case Outcome::kAttachmentUnreadable:
+      return "attachment unreadable";
+    case Outcome::kMessageRefused:
+      return "message refused";
+    case Outcome::kTimedOut:
+      return "no reply in time";
+    case Outcome::kConnectionLost:
+      return "connection lost";
+    case Outcome::kCancelled:
+      return "cancelled";
   }
   return "?";
 }
@@ -165,7 +177,8 @@ Outcome SmtpClient::SendMail(std::string_view from, const std::vector<std::strin
 void SmtpClient::Close() {
   if (sock_.Handle() >= 0 && !aborted_) {
     int code = 0;
-    if (SendRaw("QUIT\r\n") == Outcome::kSent) ReadReply(std::min(receive_timeout_s_, kQuitWaitS), &code, false);
+    if (SendRaw("QUIT\r\n") == Outcome::kSent)
+      ReadReply(std::min(receive_timeout_s_, kQuitWaitS), &code, false);
   }
   {
     std::lock_guard<std::mutex> lock(mu_);

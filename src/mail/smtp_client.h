@@ -46,8 +46,7 @@ class SmtpClient {
   // One mail: the bare sender address, the bare recipient addresses and the
   // dot-stuffed DATA bytes (DotStuff). A recipient the server refuses is left
   // out; the mail goes on while at least one is accepted.
-  Outcome SendMail(std::string_view from, const std::vector<std::string>& recipients,
-                   std::string_view data);
+  Outcome SendMail(std::string_view from, const std::vector<std::string>& recipients, std::string_view data);
   // Recipients the last SendMail had accepted.
   size_t accepted() const { return accepted_; }
   // The server's last reply line of the last mail, QUIT's aside (for the

@@ -15,13 +15,13 @@ struct MailState {
   FixedText<260> SendMailID;   // empty: no SMTP authentication
   FixedText<260> SendMailPWD;  // never logged
   FixedText<260> From;
-  FixedText<260> SendTo;       // separated by commas, line breaks or tabs
+  FixedText<260> SendTo;  // separated by commas, line breaks or tabs
   FixedText<260> Subject;
   FixedText<260> MessageText;
-  FixedText<260> Attachments;  // the one file attached, whatever Number says
-  std::atomic<int32_t> AttachmentCount{0};  // stored only
+  FixedText<260> Attachments;                       // the one file attached, whatever Number says
+  std::atomic<int32_t> AttachmentCount{0};          // stored only
   std::atomic<int32_t> m_lMailReceiveTimeout{100};  // seconds per server reply
-  std::atomic<int32_t> m_nMailPort{25};  // when MailServer names no port
+  std::atomic<int32_t> m_nMailPort{25};             // when MailServer names no port
   // Declared last, so it is destroyed first: it stops and joins the worker.
   mail::MailSender sender;
 };
