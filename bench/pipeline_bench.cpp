@@ -47,7 +47,7 @@ void BM_DecodeOnly(benchmark::State& state) {
     image::JpegInfo info;
     image::ReadJpegInfo(jpeg.data(), jpeg.size(), &info);
     pic.Allocate(info.width, info.height, info.bits);
-    image::DecodeJpeg(jpeg.data(), jpeg.size(), pic);
+    image::DecodeJpeg(jpeg.data(), jpeg.size(), info, pic);
     benchmark::DoNotOptimize(pic.pixels());
   }
   state.counters["jpeg_bytes"] = double(jpeg.size());

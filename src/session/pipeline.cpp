@@ -150,7 +150,7 @@ void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, Pipel
   do {
     image::Dib& pic = s.picture;  // 4
     if (pic.Allocate(info.width, info.height, info.bits) != image::Status::kOk) break;
-    if (image::DecodeJpeg(jpeg, len, pic) != image::Status::kOk) break;
+    if (image::DecodeJpeg(jpeg, len, info, pic) != image::Status::kOk) break;
 
     // 5 and 6. A rotation by a multiple of 90 degrees takes the mirror into
     // the same pass; otherwise the mirror works in place afterwards.

@@ -49,6 +49,11 @@ Status ReadJpegInfo(const uint8_t* bytes, size_t len, JpegInfo* info) {
 Status DecodeJpeg(const uint8_t* bytes, size_t len, Dib& dib) {
   JpegInfo info;
   if (Status s = ReadJpegInfo(bytes, len, &info); s != Status::kOk) return s;
+  return DecodeJpeg(bytes, len, info, dib);
+}
+
+Status DecodeJpeg(const uint8_t* bytes, size_t len, const JpegInfo& info, Dib& dib) {
+  if (!bytes || !LengthOk(len)) return Status::kNotJpeg;
   if (dib.width() != info.width || dib.height() != info.height || dib.bits() != info.bits)
     return Status::kMismatch;
   tjhandle h = t_handles.Decoder();
@@ -80,9 +85,9 @@ Status EncodeJpeg(const Dib& dib, int quality, std::vector<uint8_t>* out) {
 }
 
 Status SaveJpegFile(const std::string& path, const Dib& dib, int quality) {
+  if (path.empty()) return Status::kFile;
   std::vector<uint8_t> bytes;
   if (Status s = EncodeJpeg(dib, quality, &bytes); s != Status::kOk) return s;
-  if (path.empty()) return Status::kFile;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return Status::kFile;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

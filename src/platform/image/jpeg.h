@@ -28,6 +28,9 @@ Status ReadJpegInfo(const uint8_t* bytes, size_t len, JpegInfo* info);
 // early decodes with its missing part filled by the codec (a warning, not a
 // failure); data the codec cannot convert (e.g. CMYK to BGR) gives kDecode.
 Status DecodeJpeg(const uint8_t* bytes, size_t len, Dib& dib);
+// The same with the information already read by ReadJpegInfo from these
+// bytes (saves parsing the header twice).
+Status DecodeJpeg(const uint8_t* bytes, size_t len, const JpegInfo& info, Dib& dib);
 
 // Encodes a JFIF picture at `quality` (1..100). 8-bit images are taken as
 // grey levels. Colour is sampled 4:2:0.
