@@ -325,8 +325,9 @@ TEST(MailSmtpWire, SilentServerTimesOut) {
   auto t0 = Clock::now();
   EXPECT_EQ(m.SendAndWait(), Outcome::kTimedOut);
   EXPECT_GE(MsSince(t0), 900);
-  EXPECT_LT(MsSince(t0), 4000);
+  EXPECT_LT(MsSince(t0), 1900) << "no second wait for an answer to QUIT";
   EXPECT_TRUE(peer.WaitFinished(1, 5000)) << "the client kept the connection open";
+  EXPECT_EQ(peer.Received(0), "EHLO localhost\r\n");
 }
 
 // Send returns before any traffic; destroying the control while the worker

@@ -63,6 +63,7 @@ Outcome SmtpClient::SendRaw(std::string_view bytes) {
   if (aborted_) return Outcome::kCancelled;
   size_t sent = sock_.SendBlock(bytes.data(), bytes.size());
   if (sent == bytes.size()) return Outcome::kSent;
+  broken_ = true;
   return aborted_ ? Outcome::kCancelled : Outcome::kConnectionLost;
 }
 
@@ -77,18 +78,26 @@ Outcome SmtpClient::ReadReply(int timeout_s, int* code, bool record) {
   while (state == SmtpReplyReader::State::kNeedMore) {
     if (aborted_) return Outcome::kCancelled;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return Outcome::kTimedOut;
+    if (left <= 0) {
+      broken_ = true;
+      return Outcome::kTimedOut;
+    }
     pollfd p{sock_.Handle(), POLLIN, 0};
     if (p.fd < 0) return Outcome::kConnectionLost;
     int n = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 60000)));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Outcome::kConnectionLost;
     if (n == 0) continue;
-    int got = sock_.ReceiveOnce(buf, sizeof buf, 0);
-    if (got <= 0) return aborted_ ? Outcome::kCancelled : Outcome::kConnectionLost;
+    int got = n < 0 ? -1 : sock_.ReceiveOnce(buf, sizeof buf, 0);
+    if (got <= 0) {
+      broken_ = true;
+      return aborted_ ? Outcome::kCancelled : Outcome::kConnectionLost;
+    }
     state = reply_.Feed(std::string_view(reinterpret_cast<const char*>(buf), static_cast<size_t>(got)));
   }
-  if (state == SmtpReplyReader::State::kBad) return Outcome::kConnectionLost;
+  if (state == SmtpReplyReader::State::kBad) {
+    broken_ = true;
+    return Outcome::kConnectionLost;
+  }
   have_reply_ = true;
   *code = reply_.code();
   if (record) last_reply_ = reply_.last_line();
@@ -175,7 +184,9 @@ Outcome SmtpClient::SendMail(std::string_view from, const std::vector<std::strin
 }
 
 void SmtpClient::Close() {
-  if (sock_.Handle() >= 0 && !aborted_) {
+  // QUIT only where the server still listens: not after a time-out, a lost
+  // connection or a reply that was none.
+  if (sock_.Handle() >= 0 && !aborted_ && !broken_) {
     int code = 0;
     if (SendRaw("QUIT\r\n") == Outcome::kSent)
       ReadReply(std::min(receive_timeout_s_, kQuitWaitS), &code, false);
@@ -186,6 +197,7 @@ void SmtpClient::Close() {
   }
   reply_ = SmtpReplyReader();
   have_reply_ = false;
+  broken_ = false;
 }
 
 void SmtpClient::Abort() {

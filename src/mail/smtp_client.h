@@ -53,7 +53,8 @@ class SmtpClient {
   // debug output).
   const std::string& last_reply() const { return last_reply_; }
 
-  // QUIT when connected, then closes; harmless when not connected.
+  // QUIT when connected (and the connection still works), then closes;
+  // harmless when not connected.
   void Close();
 
   void Abort();
@@ -71,6 +72,7 @@ class SmtpClient {
   SmtpReplyReader reply_;
   bool have_reply_ = false;  // reply_ holds a finished reply
   std::string last_reply_;
+  bool broken_ = false;  // the connection can carry no more commands
   int connect_timeout_s_ = kDefaultConnectTimeoutS;
   int receive_timeout_s_ = kDefaultReceiveTimeoutS;
   std::string login_, password_;
