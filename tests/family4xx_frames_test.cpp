@@ -3,11 +3,13 @@
 // failure codes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "camsim/family4xx_camera.h"
 #include "control/gif89a3.h"
+#include "family4xx/frame_exchange.h"
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 #include "support/scripted_peer.h"
@@ -193,6 +195,28 @@ TEST_F(Frames4xx, WithTheProxyFlagTheFramesGoToTheProxy) {
   c.f4xx.Qrb4xxIPort = testsupport::UnusedPort();
   EXPECT_EQ(Get(1), "1.02b");
   EXPECT_EQ(LastFrame(), Frame(1, {}));
+}
+
+// A peer that takes the request and never answers holds the caller only
+// for the answer wait, not for ever.
+TEST(Frames4xxWait, APeerThatStaysSilentEndsAtTheAnswerWait) {
+  testsupport::ScriptedPeer peer(
+      {testsupport::Script().Read(128).StayOpen(),
+       testsupport::Script().Read(128).Send("Quillorand").Wait(150).Send("xyz").StayOpen()});
+  family4xx::FrameTarget t;
+  t.host = "127.0.0.1";
+  t.port = peer.port();
+  t.connect_timeout_s = 1;
+  t.answer_wait_ms = 300;
+  for (int i = 0; i < 2; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    auto a = family4xx::ExchangeFrame(t, family4xx::QueryFrame(1));
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(a.outcome, family4xx::FrameOutcome::kNoValidAnswer);
+    EXPECT_GE(took, std::chrono::milliseconds(250));
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+  }
+  EXPECT_EQ(peer.Received(0), Frame(1, {}));
 }
 
 TEST_F(Frames4xx, PortProperties) {
