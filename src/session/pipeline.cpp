@@ -47,50 +47,6 @@ void CountPicture(LiveVideo& video) {
   }
 }
 
-// Step 7. Returns the show flag.
-bool MotionStep(PipelineParts& p, const image::Dib& pic) {
-  Motion& m = p.motion;
-  const int32_t mode = m.MotionDetectMode.load();
-  std::lock_guard<std::mutex> lock(g_motion_mu);
-  if (mode <= 0) {
-    m.m_bMotionRefValid = 0;
-    return true;
-  }
-  bool show = true;
-  const uint32_t now = sys::GetTickCount();
-  // Rows of width x bytes-per-pixel bytes from the start of the pixels (the
-  // comparison never skipped the row padding); grey pictures compare one byte
-  // per pixel with the same pattern.
-  auto compare = [&] {
-    return MotionCompare(pic.pixels(), pic.size_bytes(), m.m_byMotionRef.get(), Motion::kRefSize, pic.width(),
-                         pic.height(), m.MotionSensitivity.load(), pic.bytes_per_pixel());
-  };
-  if (m.m_bMotionRefValid == 1) {
-    if (compare()) {
-      if (mode & 1) gdi::MessageBeep(0xFFFFFFFF);
-      if (mode & 2) Notify(p.video, kMsgMotion);
-      if (mode & 8) {
-        image::SaveJpegFile(p.snapshots.EMailFileName.get(), pic, kJpegQuality);  // before the stamp
-        Notify(p.video, kMsgMotionSaved);
-      }
-      m.m_dMotionTick = now;
-    } else if (mode & 4) {
-      show = false;
-    }
-  } else {
-    compare();  // loads the reference; its answer is ignored
-    m.m_bMotionRefValid = 1;
-    m.m_dMotionTick = now;
-  }
-  // One picture a second all the same (motion-only recording). Tick counts
-  // are compared modulo 2^32 so the rule survives the counter's wrap.
-  if (uint32_t(now - uint32_t(m.m_dMotionTick)) >= 1000) {
-    m.m_dMotionTick = now;
-    show = true;
-  }
-  return show;
-}
-
 // Step 8. The text is clipped to its box, so only the box (cut to the
 // picture) is copied into the bitmap and back: the rest would come back
 // unchanged.
@@ -139,6 +95,48 @@ void DisplayStep(LiveVideo& video, win::HWND hwnd, const image::Dib& pic) {
 
 }  // namespace
 
+bool MotionStep(PipelineParts& p, const image::Dib& pic, uint32_t now) {
+  Motion& m = p.motion;
+  const int32_t mode = m.MotionDetectMode.load();
+  std::lock_guard<std::mutex> lock(g_motion_mu);
+  if (mode <= 0) {
+    m.m_bMotionRefValid = 0;
+    return true;
+  }
+  bool show = true;
+  // Rows of width x bytes-per-pixel bytes from the start of the pixels (the
+  // comparison never skipped the row padding); grey pictures compare one byte
+  // per pixel with the same pattern.
+  auto compare = [&] {
+    return MotionCompare(pic.pixels(), pic.size_bytes(), m.m_byMotionRef.get(), Motion::kRefSize, pic.width(),
+                         pic.height(), m.MotionSensitivity.load(), pic.bytes_per_pixel());
+  };
+  if (m.m_bMotionRefValid == 1) {
+    if (compare()) {
+      if (mode & 1) gdi::MessageBeep(0xFFFFFFFF);
+      if (mode & 2) Notify(p.video, kMsgMotion);
+      if (mode & 8) {
+        image::SaveJpegFile(p.snapshots.EMailFileName.get(), pic, kJpegQuality);  // before the stamp
+        Notify(p.video, kMsgMotionSaved);
+      }
+      m.m_dMotionTick = now;
+    } else if (mode & 4) {
+      show = false;
+    }
+  } else {
+    compare();  // loads the reference; its answer is ignored
+    m.m_bMotionRefValid = 1;
+    m.m_dMotionTick = now;
+  }
+  // One picture a second all the same (motion-only recording). Tick counts
+  // are compared modulo 2^32 so the rule survives the counter's wrap.
+  if (uint32_t(now - uint32_t(m.m_dMotionTick)) >= 1000) {
+    m.m_dMotionTick = now;
+    show = true;
+  }
+  return show;
+}
+
 void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, PipelineBuffers& scratch) {
   PipelineBuffers::Impl& s = scratch.impl();
   const win::HWND hwnd = p.window.load();  // 1
@@ -168,9 +166,9 @@ void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, Pipel
     }
     if (mirror && !mirrored) image::Mirror(pic);
 
-    const bool show = MotionStep(p, pic);  // 7
-    StampStep(p.video, pic, s.stamp);      // 8
-    DisplayStep(p.video, hwnd, pic);       // 9
+    const bool show = MotionStep(p, pic, sys::GetTickCount());  // 7
+    StampStep(p.video, pic, s.stamp);                           // 8
+    DisplayStep(p.video, hwnd, pic);                            // 9
 
     // 10. Taking the request before writing means a Capture that arrives
     // while the file is written asks for the next picture instead of being

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/gdi/surface.h"
+#include "platform/image/dib.h"
 #include "platform/win/window.h"
 #include "session/recording_state.h"
 #include "session/video_state.h"
@@ -57,6 +58,13 @@ class PipelineBuffers {
 // nothing: outcomes are the window's pixels, the files written and the
 // notifications posted to MainhWnd.
 void RunPicturePipeline(PipelineParts& parts, const uint8_t* jpeg, size_t len, PipelineBuffers& scratch);
+
+// Step 7 on its own (the pipeline calls it with the tick count): motion
+// detection by MotionDetectMode's bits (1 beep, 2 notify 1025, 8 save
+// EMailFileName and notify 1027), the reference's first load, and the show
+// flag for the recorder: false for a still picture under bit 4, except that
+// one picture a second (by `now_ms`, modulo 2^32) is shown all the same.
+bool MotionStep(PipelineParts& parts, const image::Dib& picture, uint32_t now_ms);
 
 // The run of window message 101: copies the picture now in m_byJpeg out under
 // the buffers' lock into `scratch`, then runs the pipeline on that copy.

@@ -173,6 +173,35 @@ TEST(Pipeline, MotionReactions) {
   }
 }
 
+TEST(Pipeline, MotionOnlyRecordingShowsOnePictureASecond) {
+  // Bit 4 on a still scene: only the first picture and one a second are
+  // shown to the recorder; a moving picture is shown and restarts the second.
+  Rig rig;
+  rig.motion.MotionDetectMode = 4;
+  image::Dib still, moved;
+  ASSERT_EQ(still.Allocate(320, 240, 24), image::Status::kOk);
+  ASSERT_EQ(moved.Allocate(320, 240, 24), image::Status::kOk);
+  std::fill_n(still.pixels(), still.size_bytes(), uint8_t(40));
+  std::fill_n(moved.pixels(), moved.size_bytes(), uint8_t(200));
+  const uint32_t t0 = 0xFFFFFF00u;  // the tick count wraps during the run
+  struct Step {
+    uint32_t dt;
+    const image::Dib* pic;
+    bool show;
+  } steps[] = {
+      {0, &still, true},  // first picture: loads the reference
+      {100, &still, false},  {999, &still, false}, {1000, &still, true},  // one a second
+      {1500, &still, false}, {1600, &moved, true},                        // motion
+      {2599, &moved, false}, {2600, &moved, true},
+  };
+  for (const Step& st : steps) EXPECT_EQ(MotionStep(rig.parts, *st.pic, t0 + st.dt), st.show) << st.dt;
+  EXPECT_TRUE(rig.Drain().empty());  // bit 4 alone posts nothing
+
+  rig.motion.MotionDetectMode = 0;  // off: always shown, reference forgotten
+  EXPECT_TRUE(MotionStep(rig.parts, still, t0 + 2700));
+  EXPECT_EQ(rig.motion.m_bMotionRefValid, 0);
+}
+
 TEST(Pipeline, MotionPictureHasNoStampButCaptureHasIt) {
   Rig rig;
   const std::string motion_file = TempPath("motion.jpg"), cap_file = TempPath("cap.jpg");
