@@ -107,6 +107,28 @@ TEST(MailSmtp, MessageArrivesWithEnvelopeHeadersTextAndAttachment) {
   EXPECT_EQ(m.c->conn.ErrCode.load(), 7) << "a mail never touches ErrCode";
 }
 
+// Text in the system code page (not 7-bit): the server's MIME parser gets
+// the same characters back from the encoded subject and text.
+TEST(MailSmtp, EightBitSubjectAndTextDecode) {
+  SmtpServer server;
+  Mailer m;
+  m.Basic(server.address());
+  m.Set(&CGif89a3::put_Subject,
+        "Bewegung an der T\xc3\xbcr \xe2\x80\x93 Kamera 1 im Erdgeschoss, Eingang S\xc3\xbc"
+        "d");
+  m.Set(&CGif89a3::put_MessageText,
+        "Gr\xc3\xbc\xc3\x9f"
+        "e = Hallo\nZeile 2 ");
+  EXPECT_EQ(m.SendAndWait(), Outcome::kSent);
+  ASSERT_EQ(server.WaitLine("MESSAGE", 10000), "MESSAGE 0");
+  EXPECT_EQ(server.File(0, "subject"),
+            "Bewegung an der T\xc3\xbcr \xe2\x80\x93 Kamera 1 im Erdgeschoss, Eingang S\xc3\xbc"
+            "d");
+  EXPECT_EQ(server.File(0, "text"),
+            "Gr\xc3\xbc\xc3\x9f"
+            "e = Hallo\r\nZeile 2 ");
+}
+
 TEST(MailSmtp, EmptyAttachmentsSendsTheTextAlone) {
   SmtpServer server;
   Mailer m;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "mail/address.h"
@@ -106,6 +107,23 @@ TEST(MailDotStuff, MessageTextDotLine) {
   std::string data = DotStuff(BuildMessage(p));
   EXPECT_NE(data.find("before\r\n..\r\nafter\r\n..\r\n--B0UND"), std::string::npos);
   EXPECT_EQ(data.find("\r\n.\r\n"), data.size() - 5);
+}
+
+// Whatever the text and the attachment hold, the end of data appears once,
+// at the end, and no line is longer than SMTP allows.
+TEST(MailDotStuff, RandomTextNeverEndsDataEarly) {
+  std::mt19937 rng(3);
+  const char alphabet[] = {'.', '.', '\r', '\n', 'a', ' ', '\xe9'};
+  for (int round = 0; round < 200; ++round) {
+    MessageParts p = Parts();
+    p.text.clear();
+    for (int i = std::uniform_int_distribution<int>(0, 259)(rng); i > 0; --i)
+      p.text += alphabet[std::uniform_int_distribution<size_t>(0, sizeof alphabet - 1)(rng)];
+    p.attachment.assign(std::uniform_int_distribution<size_t>(0, 3000)(rng), '.');
+    std::string data = DotStuff(BuildMessage(p));
+    ASSERT_EQ(data.find("\r\n.\r\n"), data.size() - 5) << p.text;
+    for (size_t i = 0, e; (e = data.find("\r\n", i)) != std::string::npos; i = e + 2) ASSERT_LE(e - i, 998u);
+  }
 }
 
 TEST(MailDate, Rfc822FormWithNumericZone) {
