@@ -72,8 +72,9 @@ class MultipartReader {
 
   // The stream's way in: appends the bytes and calls on_event for every
   // event but kNothing, in arrival order (see above). on_event returns false
-  // to stop (the caller reconnects); Feed then returns false. A picture's
-  // span is valid during its call only.
+  // to stop; Feed then returns false, as it does after kReconnect (the
+  // caller reconnects and Resets). A picture's span is valid during its
+  // call only.
   template <class OnEvent>
   bool Feed(std::span<const uint8_t> bytes, OnEvent&& on_event);
   // True when more than 150000 bytes are held without a complete picture
@@ -125,7 +126,7 @@ bool MultipartReader::Feed(std::span<const uint8_t> bytes, OnEvent&& on_event) {
     while (CanStep()) {
       Event ev = Step();
       if (ev.kind == Event::kNothing) break;
-      if (!on_event(ev)) return false;
+      if (!on_event(ev) || ev.kind == Event::kReconnect) return false;
       if (ev.kind == Event::kZeroLength) break;
     }
     if (visible_ == held()) return true;

@@ -106,6 +106,43 @@ TEST(MultipartReader, RandomChunkSizesGiveTheSamePictures) {
   }
 }
 
+TEST(MultipartReader, RandomStreamsKeepTheInvariants) {
+  // Noise sprinkled with the stream's own tokens, in random chunks: no read
+  // outside the buffer (the sanitizer builds watch), pictures only within
+  // 101..149999 bytes, and never more held than the limit plus one chunk.
+  const char* tokens[] = {"\r\n\r\n", "image", "200", "HTTP", "401", "Content-length: ", "Content-length: 0",
+                          "Content-length: -7", "Content-length: 99999999999", "Date: 2004-11-05 12:34:56 O_1",
+                          "Content-Type: multipart/x-mixed-replace;boundary=", "--b", "\r\n", "\0"};
+  std::mt19937 rng(77);
+  for (int round = 0; round < 30; ++round) {
+    std::string stream = round % 2 ? kResponse : "";
+    while (stream.size() < 300000) {
+      if (rng() % 4 == 0) stream += tokens[rng() % (sizeof tokens / sizeof *tokens)];
+      else stream += std::string(1 + rng() % 300, char(rng()));
+      if (rng() % 50 == 0) stream += std::to_string(rng() % 2000);
+    }
+    MultipartReader r;
+    r.Reset();
+    r.RequestSent();
+    for (size_t pos = 0; pos < stream.size();) {
+      size_t n = std::min<size_t>(1 + rng() % 5000, stream.size() - pos);
+      bool go_on = r.Feed(Bytes(stream).subspan(pos, n), [&](const MultipartReader::Event& ev) {
+        if (ev.kind == MultipartReader::Event::kPicture) {
+          EXPECT_GE(ev.picture.size(), MultipartReader::kMinPicture);
+          EXPECT_LE(ev.picture.size(), MultipartReader::kMaxPicture);
+        }
+        return true;
+      });
+      pos += n;
+      EXPECT_LE(r.held(), MultipartReader::kCollectLimit + 5000);
+      if (!go_on || r.OverLimit()) {  // the stream thread reconnects
+        r.Reset();
+        r.RequestSent();
+      }
+    }
+  }
+}
+
 TEST(MultipartReader, HandsOnFrom101BytesAndDropsShorterParts) {
   // The handed-on length is the picture + CR LF + boundary + 1.
   size_t overhead = 2 + kBoundary.size() + 1;
