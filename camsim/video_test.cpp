@@ -138,7 +138,7 @@ TEST(VideoTest, VideoFaults) {
        [](RawClient& c) { EXPECT_EQ(c.ReadAll().rfind("HTTP/1.0 401 Unauthorized\r\n", 0), 0u); }},
       {"stall", Faults{.stall_after_frames = 2},
        [](RawClient& c) {
-         std::string s = c.ReadAll(1000);  // ends by quiet, not by close
+         std::string s = c.ReadAll(3000);  // ends by quiet, not by close
          EXPECT_FALSE(c.closed());
          size_t parts = 0;
          for (size_t p = 0; (p = s.find("image/jpeg", p)) != std::string::npos; ++p) ++parts;

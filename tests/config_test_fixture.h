@@ -21,8 +21,13 @@ namespace configtest {
 class SimCameraTest : public ::testing::Test {
  protected:
   void SetUp() override { StartCamera({}); }
+  // The responder's thread calls into the handlers: stop it before they go.
+  ~SimCameraTest() override {
+    if (dgram_) dgram_->Stop();
+  }
 
   void StartCamera(camsim::CameraState::Options options, camsim::HttpOptions http = {}) {
+    if (dgram_) dgram_->Stop();
     dconf_.reset();
     dgram_.reset();
     http_.reset();
