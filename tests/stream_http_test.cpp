@@ -2,10 +2,14 @@
 // and against byte-scripted peers for the edge cases of the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "camsim/camsim.h"
+#include "platform/sys/debug.h"
 #include "stream_fixture.h"
 #include "support/scripted_peer.h"
 
@@ -67,9 +71,22 @@ TEST(HttpStream, ReaderEdgeCasesOnTheWire) {
                        PartOfTotal(101, "Content-type: image/jpeg\r\nDate: 2004-11-05 12:34:56 O_1001\r\n") +
                        "Content-Type: image/jpeg\r\n";
   ScriptedPeer peer({Script().ReadRequest().Send(stream).StayOpen()});
+  std::mutex mu;
+  std::vector<std::string> debug_lines;
+  auto old_sink = sys::SetDebugSink([&](std::string_view line) {
+    std::lock_guard<std::mutex> lock(mu);
+    debug_lines.emplace_back(line);
+  });
   Session s(peer.port());
   s.c->Play();
   ASSERT_TRUE(WaitUntil([&] { return s.handed_on() >= 2; }, 10000));
+  s.c->Stop();
+  sys::SetDebugSink(old_sink);
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    EXPECT_NE(std::find(debug_lines.begin(), debug_lines.end(), "Date: 2004-11-05 12:34:56 O_1001"),
+              debug_lines.end());
+  }
   EXPECT_EQ(s.handed_on(), 2u);
   EXPECT_EQ(s.c->pictures.m_lLastJpegLen.load(), 101);
   EXPECT_EQ(s.c->clock_io.Year.load(), 2004);
@@ -83,7 +100,6 @@ TEST(HttpStream, ReaderEdgeCasesOnTheWire) {
   EXPECT_EQ(s.c->clock_io.IOOut2.load(), 0);
   EXPECT_EQ(s.c->clock_io.ImageUpload.load(), 0);
   EXPECT_EQ(s.c->clock_io.EmailImage.load(), 1);
-  s.c->Stop();
   EXPECT_EQ(peer.Received(0), kRequest);
 }
 
