@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/gdi/font.h"
 #include "platform/sys/clock.h"
@@ -20,6 +21,12 @@ using testing::QuadrantJpeg;
 using testing::Rig;
 using testing::SolidJpeg;
 using testing::TempPath;
+
+void HandOnPictureForTest(Rig& rig, const std::vector<uint8_t>& jpeg) {
+  std::lock_guard<std::mutex> lock(rig.pictures.mu);
+  std::memcpy(rig.pictures.m_byJpeg.get(), jpeg.data(), jpeg.size());
+  rig.pictures.jpeg_len = jpeg.size();
+}
 
 constexpr uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF;
 
@@ -281,14 +288,27 @@ TEST(Pipeline, JpegInputsOfEveryKind) {
   }
 }
 
+TEST(Pipeline, StreamRunAndMessage101RunMayOverlap) {
+  // Two threads, each with its own scratch, on the same session parts (the
+  // sanitizer builds check that they share nothing unguarded).
+  Rig rig;
+  rig.motion.MotionDetectMode = 2;
+  rig.video.DisplayDateMode = 1;
+  rig.video.RotateAngle = 90;
+  const auto a = SolidJpeg(320, 240, 0x202020), b = SolidJpeg(320, 240, 0xE0E0E0);
+  HandOnPictureForTest(rig, a);
+  std::thread other([&] {
+    PipelineBuffers own;
+    for (int i = 0; i < 20; ++i) RunStoredPicturePipeline(rig.parts, own);
+  });
+  for (int i = 0; i < 20; ++i) rig.Run(i % 2 ? a : b);
+  other.join();
+  EXPECT_EQ(rig.video.m_nFrameCount.load(), 40);
+}
+
 TEST(Pipeline, StoredPictureRunAndDrawingRoutine) {
   Rig rig(160, 40);
-  const auto jpeg = SolidJpeg(32, 32, G);
-  {
-    std::lock_guard<std::mutex> lock(rig.pictures.mu);
-    std::memcpy(rig.pictures.m_byJpeg.get(), jpeg.data(), jpeg.size());
-    rig.pictures.jpeg_len = jpeg.size();
-  }
+  HandOnPictureForTest(rig, SolidJpeg(32, 32, G));
   RunStoredPicturePipeline(rig.parts, rig.scratch);
   EXPECT_TRUE(Near(rig.Pixel(5, 5), G));
 
