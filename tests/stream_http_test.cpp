@@ -155,6 +155,54 @@ TEST(HttpStream, RefusedStatusLineReconnectsAfterThePause) {
   s.c->Stop();
 }
 
+TEST(HttpStream, CameraFaultsNeverReachTheHost) {
+  struct Case {
+    const char* name;
+    camsim::Faults faults;
+    bool pictures;  // whether pictures still arrive
+  } cases[] = {
+      {"no part length", [] { camsim::Faults f; f.no_part_length = true; return f; }(), true},
+      // The announced boundary is still a substring of "--wrong<boundary>".
+      {"wrong boundary", [] { camsim::Faults f; f.wrong_boundary = true; return f; }(), true},
+      {"picture beyond the collection limit", [] { camsim::Faults f; f.oversized_part = 160000; return f; }(), false},
+  };
+  for (const auto& c : cases) {
+    auto state = std::make_shared<camsim::CameraState>();
+    camsim::HttpOptions o;
+    o.video.fps = 25;
+    o.faults = c.faults;
+    camsim::HttpCamera cam(state, o);
+    Session s(cam.port());
+    s.c->Play();
+    if (c.pictures) {
+      EXPECT_TRUE(WaitUntil([&] { return s.handed_on() >= 3; }, 10000)) << c.name;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      EXPECT_EQ(s.handed_on(), 0u) << c.name;
+    }
+    LONG status = 0;
+    s.c->get_Status(&status);
+    EXPECT_EQ(status, 1) << c.name;
+    EXPECT_EQ(s.c->conn.ErrCode.load(), 0) << c.name;
+    s.c->Stop();
+  }
+}
+
+TEST(HttpStream, CollectionLimitReconnects) {
+  auto state = std::make_shared<camsim::CameraState>();
+  camsim::HttpOptions o;
+  o.video.fps = 25;
+  o.faults.oversized_part = 160000;
+  camsim::HttpCamera cam(state, o);
+  Session s(cam.port());
+  s.c->Play();
+  // More than 150000 bytes without a picture: a new connection after the
+  // 2 s pause (not the 10 s silence limit).
+  EXPECT_TRUE(WaitUntil([&] { return cam.requests().size() >= 2; }, 6000));
+  EXPECT_EQ(s.handed_on(), 0u);
+  s.c->Stop();
+}
+
 TEST(HttpStream, ConnectFailureRetriesUntilStop) {
   Session s(testsupport::UnusedPort());
   s.c->Play();

@@ -31,6 +31,7 @@
 // on how the connection splits the stream. Searches remember how far they
 // got, so a picture arriving in many small pieces costs linear time.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -79,7 +80,7 @@ class MultipartReader {
   bool Feed(std::span<const uint8_t> bytes, OnEvent&& on_event);
   // True when more than 150000 bytes are held without a complete picture
   // (the caller reconnects).
-  bool OverLimit() const { return held() > kCollectLimit; }
+  bool OverLimit() const { return visible_ > kCollectLimit; }
 
   // Single steps, for tests of the rules: Append makes all bytes visible at
   // once; Step classifies the bytes from the scan position once. Append
@@ -130,7 +131,11 @@ bool MultipartReader::Feed(std::span<const uint8_t> bytes, OnEvent&& on_event) {
       if (ev.kind == Event::kZeroLength) break;
     }
     if (visible_ == held()) return true;
-    visible_ = NextRevealPoint();
+    // Bytes come in as one at a time; with more than 150000 held and no
+    // step possible before, the stream reconnects (so a part too long to be
+    // a picture ends the connection rather than being cut and dropped).
+    visible_ = std::min(NextRevealPoint(), kCollectLimit + 1);
+    if (OverLimit()) return false;
   }
 }
 

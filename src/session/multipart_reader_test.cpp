@@ -224,6 +224,27 @@ TEST(MultipartReader, HoldsAtMost150000Bytes) {
   std::string junk(150000, 'x');
   EXPECT_TRUE(r.Append(Bytes(junk)));
   EXPECT_FALSE(r.Append(Bytes(std::string("y"))));
+
+  // Fed at once with what follows: the longest picture (149999 bytes, the
+  // boundary's two following bytes making 150000) is handed on; one byte
+  // more and the stream must reconnect before the part completes.
+  size_t overhead = 2 + kBoundary.size() + 1;
+  std::string longest = kResponse + Part(Jpeg(149999 - overhead, 1), false) + kNextPart;
+  Outcome ok = Feed(longest, {1 << 20});
+  ASSERT_EQ(ok.pictures.size(), 1u);
+  EXPECT_EQ(ok.pictures[0].size(), 149999u);
+  MultipartReader r2;
+  r2.Reset();
+  r2.RequestSent();
+  std::string too_long = kResponse + Part(Jpeg(150000 - overhead, 1)) + kNextPart;
+  bool pictures = false;
+  EXPECT_FALSE(r2.Feed(Bytes(too_long), [&](const MultipartReader::Event& ev) {
+    // (the boundary line before the part is a 16-byte part of its own)
+    pictures |= ev.kind == MultipartReader::Event::kPicture || ev.length > 100;
+    return true;
+  }));
+  EXPECT_TRUE(r2.OverLimit());
+  EXPECT_FALSE(pictures);
 }
 
 TEST(PartHeader, ReadsTheKeywordsOfABlock) {
