@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "camsim/camsim.h"
@@ -77,6 +78,39 @@ TEST(TcpStream, SendsEndOfStreamOnBothConnectionsAfterStop) {
     if (r.bytes == "1111") connections.push_back(r.connection);
   ASSERT_EQ(connections.size(), 2u);
   EXPECT_NE(connections[0], connections[1]);
+}
+
+TEST(TcpStream, GreetingVariantsOnTheWire) {
+  using G = camsim::TcpSettings::Greeting;
+  struct Case {
+    const char* name;
+    G greeting;
+    std::string open_code;
+    bool pictures;
+  } cases[] = {
+      {"0201", G::kOpen, "0201", true},
+      {"0501 passed over", G::kSkip, "0200", true},
+      {"refused", G::kRefuse, "0200", false},
+  };
+  for (const auto& c : cases) {
+    auto state = std::make_shared<camsim::CameraState>();
+    camsim::TcpSettings t;
+    t.greeting = c.greeting;
+    t.open_code = c.open_code;
+    state->SetTcp(t);
+    camsim::TcpCamera cam(state);
+    Session s(cam.port(), 0);
+    s.c->Play();
+    if (c.pictures) {
+      EXPECT_TRUE(WaitUntil([&] { return s.handed_on() >= 2; }, 10000)) << c.name;
+    } else {
+      // Refused: a new connection every 100 ms or so, no picture.
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      EXPECT_EQ(s.handed_on(), 0u) << c.name;
+    }
+    s.c->Stop();
+    EXPECT_EQ(s.c->video.m_nPlayState.load(), 2) << c.name;
+  }
 }
 
 TEST(TcpStream, LengthLimitIs65536) {
