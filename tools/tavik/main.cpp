@@ -18,6 +18,16 @@ const char kUsage[] =
     "  shell [--json] [FILE]   run script statements from FILE or standard input\n"
     "  config ...              read a camera's configuration, set values by name (tavik config --help)\n"
     "  users ...               list, add and delete a camera's accounts (tavik users --help)\n"
+    "  probe ...               a camera's access mode, port and device record\n"
+    "  search ...              find the cameras on the local network (broadcast, multicast)\n"
+    "  set-address ...         give a camera, named by its MAC, a new address\n"
+    "  io ...                  read inputs, outputs and clock; switch the outputs\n"
+    "  time ...                read or set the camera's clock\n"
+    "  snapshot ...            one picture of the live video to a JPEG file\n"
+    "  record ...              record the live video to an AVI file\n"
+    "  mail ...                send an e-mail with an attached file\n"
+    "  view ...                the live viewer window (runs tavik-view)\n"
+    "                          'tavik JOB --help' explains each job\n"
     "  help                    this text; 'tavik shell --help' explains the statements\n";
 
 const char kShellUsage[] =
@@ -78,6 +88,15 @@ int main(int argc, char** argv) {
   if (cmd == "shell") return RunShell(argc - 2, argv + 2);
   if (cmd == "config") return RunConfigCommand(argc - 1, argv + 1);
   if (cmd == "users") return RunUsersCommand(argc - 1, argv + 1);
+  if (cmd == "probe") return RunProbeCommand(argc - 1, argv + 1);
+  if (cmd == "search") return RunSearchCommand(argc - 1, argv + 1);
+  if (cmd == "set-address") return RunSetAddressCommand(argc - 1, argv + 1);
+  if (cmd == "io") return RunIoCommand(argc - 1, argv + 1);
+  if (cmd == "time") return RunTimeCommand(argc - 1, argv + 1);
+  if (cmd == "snapshot") return RunSnapshotCommand(argc - 1, argv + 1);
+  if (cmd == "record") return RunRecordCommand(argc - 1, argv + 1);
+  if (cmd == "mail") return RunMailCommand(argc - 1, argv + 1);
+  if (cmd == "view") return RunViewCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "tavik: unknown command '%s'\n%s", cmd.c_str(), kUsage);
   return 2;
 }

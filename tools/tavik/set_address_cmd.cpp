@@ -1,0 +1,73 @@
+// tavik set-address: give a camera, named by its MAC address, a new IPv4
+// address, mask and gateway without an IP route to it: by broadcast datagram,
+// or by the multicast protocol.
+//
+// Both ways send to the broadcast address or the multicast group; run the job
+// only on a network where that is wanted.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "job_args.h"
+
+namespace {
+
+constexpr char kJob[] = "tavik set-address";
+constexpr char kUsage[] =
+    "usage: tavik set-address --mac A.B.C.D.E.F --ip X --mask M [--gateway G] [--multicast]\n"
+    "Sets the address of the camera with that MAC (six decimal numbers, as 'tavik\n"
+    "search' shows it). By default by broadcast datagram (up to three tries of 3 s);\n"
+    "with --multicast by the multicast protocol, after a multicast search (at least\n"
+    "10 s per local address) that finds the local address to speak from.\n"
+    "Exit status: 0 when the camera took the address, 1 when it did not answer or\n"
+    "refused, 2 on a bad command line.\n";
+
+}  // namespace
+
+int RunSetAddressCommand(int argc, char** argv) {
+  std::optional<std::string> mac, ip, mask, gateway;
+  bool multicast = false;
+  std::vector<cli::Option> opts{{"--mac", &mac},
+                                {"--ip", &ip},
+                                {"--mask", &mask},
+                                {"--gateway", &gateway},
+                                {"--multicast", nullptr, &multicast}};
+  if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
+    return rc == cli::kHelpShown ? cli::kOk : rc;
+  if (!mac || !ip || !mask) return cli::UsageError(kJob, "--mac, --ip and --mask are required", kUsage);
+  if (!cli::IsDotted(*mac, 6)) return cli::UsageError(kJob, "bad MAC address '" + *mac + "'", kUsage);
+  if (!cli::IsDotted(*ip, 4)) return cli::UsageError(kJob, "bad IPv4 address '" + *ip + "'", kUsage);
+  if (!cli::IsDotted(*mask, 4)) return cli::UsageError(kJob, "bad mask '" + *mask + "'", kUsage);
+  if (gateway && !cli::IsDotted(*gateway, 4))
+    return cli::UsageError(kJob, "bad gateway '" + *gateway + "'", kUsage);
+
+  CGif89a3 c;
+  c.put_MACAddress(cli::Wide(*mac).get());
+  com::Bstr bip = cli::Wide(*ip), bmask = cli::Wide(*mask);
+  com::Bstr bgw = gateway ? cli::Wide(*gateway) : com::Bstr();  // absent: 0.0.0.0
+  LONG r = 0, err = 0;
+  if (multicast) {
+    std::fprintf(stderr, "%s: finding the local addresses (multicast search)...\n", kJob);
+    LONG found = 0;
+    c.SearchCameraMulticast(&found);
+    c.SetIPAddressMulticast(bip.get(), bmask.get(), bgw.get(), &r);
+    if (r != -1) {
+      std::fprintf(stderr, "%s: no camera answered the multicast request\n", kJob);
+      return cli::kFailed;
+    }
+  } else {
+    c.SetIPAddress(bip.get(), bmask.get(), bgw.get(), &r);
+    c.get_ErrCode(&err);
+    if (r != -1) {
+      const char* why = err == 15  ? "no camera answered"
+                        : err == 0 ? "the camera refused, or another camera answered"
+                                   : "the broadcast could not be sent";
+      std::fprintf(stderr, "%s: %s (ErrCode %d)\n", kJob, why, int(err));
+      return cli::kFailed;
+    }
+  }
+  std::printf("%s: %s mask %s gateway %s\n", mac->c_str(), ip->c_str(), mask->c_str(),
+              gateway ? gateway->c_str() : "0.0.0.0");
+  return cli::kOk;
+}
