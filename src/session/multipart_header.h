@@ -2,8 +2,8 @@
 // header and the header of each picture part. Pure functions over the bytes of
 // one block; they never touch a socket or the session.
 //
-// All tests are case-sensitive substring searches, as the cameras' firmware
-// writes them; CR LF ends a line.
+// All tests are case-sensitive substring searches, matching the spelling the
+// cameras use; CR LF ends a line.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -51,9 +51,9 @@ CameraDate ParseDateLine(std::string_view line);
 // values ("%04d/%02d/%02d %02d:%02d:%02d"), then stores the I/O states.
 void ApplyCameraDate(const CameraDate& date, ClockIo& clock);
 
-// The decimal value of a text the way the firmware reads numbers: leading
-// blanks skipped, an optional sign, then digits up to the first non-digit;
-// 0 when no digit follows. Saturates at the 32-bit range.
+// The decimal value of a text, read as the control has always read numbers:
+// leading blanks skipped, an optional sign, then digits up to the first
+// non-digit; 0 when no digit follows. Saturates at the 32-bit range.
 int32_t DecimalValue(std::string_view text);
 
 }  // namespace session

@@ -12,9 +12,9 @@ constexpr size_t kNpos = SIZE_MAX;
 
 // First occurrence of `needle` in [from, size) of `hay`, or kNpos. An empty
 // needle is never found: before the response header has named a boundary no
-// part can be delimited (the firmware's byte loop "found" it at once and
-// chewed the stream two bytes at a time, so a response header that arrived
-// in two pieces was eaten and the stream never recovered).
+// part can be delimited (a plain byte loop "finds" it at once and so chews
+// the stream two bytes at a time: a response header that arrived in two
+// pieces would be eaten and the stream would never recover).
 size_t Find(const uint8_t* hay, size_t size, size_t from, std::string_view needle) {
   if (from > size || needle.empty()) return kNpos;
   const void* p = memmem(hay + from, size - from, needle.data(), needle.size());

@@ -3,11 +3,11 @@
 // stream thread feeds it and acts on its events, and tests feed it scripted
 // or random chunks.
 //
-// Model (the camera firmware's own): a collection buffer of received bytes
-// not yet consumed (at most 150000), a scan position where the next header
-// search starts, a phase (1 request to send, 2 response header awaited,
-// 0 parts), the part length (-1: not given) and the boundary. Each Step()
-// classifies the bytes from the scan position once:
+// Model (the reader as the control has always worked): a collection buffer
+// of received bytes not yet consumed (at most 150000), a scan position where
+// the next header search starts, a phase (1 request to send, 2 response
+// header awaited, 0 parts), the part length (-1: not given) and the
+// boundary. Each Step() classifies the bytes from the scan position once:
 //  - no "\r\n\r\n" after the scan position: data;
 //  - one found fewer than 10 bytes after it: the scan position moves on by 4;
 //  - else phase 2 looks for "200" (and the phase becomes 0), phase 0 for

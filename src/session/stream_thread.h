@@ -42,7 +42,7 @@ inline constexpr uint32_t kHttpReconnectPauseMs = 2000;
 inline constexpr uint32_t kHttpConnectRetryMs = 1000;
 inline constexpr uint32_t kTcpReconnectPauseMs = 100;
 // Longest single wait of an idle stream before it looks at the recording and
-// Status again (the firmware's loop did so at every turn).
+// Status again (the stream looks at them at every turn of its loop).
 inline constexpr int kTurnMs = 250;
 inline constexpr size_t kReceiveChunk = 16384;
 
