@@ -15,6 +15,7 @@
 #include "camsim/camsim.h"
 #include "camsim/datagram_camera.h"
 #include "camsim/datagram_config.h"
+#include "camsim/family4xx_camera.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ Listeners
   --datagram-port N    also answer camera datagrams (search, set-up, device
                        commands, configuration) on this UDP port; viewers use
                        62976. Answers go only to the sender.
+  --family4xx-port N   also run a 4XX-series camera: its frame server on this
+                       port (0: any free port)
+  --family4xx-web-port N  the 4XX camera's web-form server port (default 0);
+                       either option starts the 4XX camera
 Identity and users
   --name TEXT  --location TEXT  --model TEXT
   --mac A.B.C.D.E.F    MAC address, six decimal numbers
@@ -107,6 +112,7 @@ int main(int argc, char** argv) {
   std::string mode = "http";
   bool tcp_port_given = false;
   std::optional<uint16_t> datagram_port;
+  std::optional<camsim::Family4xxOptions> f4xx;
   std::vector<camsim::User> users;
 
   for (int i = 1; i < argc; ++i) {
@@ -128,6 +134,12 @@ int main(int argc, char** argv) {
       tcp_port_given = true;
     } else if (a == "--datagram-port") {
       datagram_port = static_cast<uint16_t>(ToInt(a, value(), 0, 65535));
+    } else if (a == "--family4xx-port") {
+      if (!f4xx) f4xx.emplace();
+      f4xx->frame_port = static_cast<uint16_t>(ToInt(a, value(), 0, 65535));
+    } else if (a == "--family4xx-web-port") {
+      if (!f4xx) f4xx.emplace();
+      f4xx->web_port = static_cast<uint16_t>(ToInt(a, value(), 0, 65535));
     } else if (a == "--bind") {
       http.bind_address = tcp.bind_address = value();
     } else if (a == "--name") {
@@ -249,6 +261,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<camsim::TcpCamera> tcp_cam;
   std::unique_ptr<camsim::DatagramCamera> udp_cam;
   std::unique_ptr<camsim::DatagramConfig> udp_config;
+  std::unique_ptr<camsim::Family4xxCamera> f4xx_cam;
   try {
     if (mode != "tcp") {
       http_cam = std::make_unique<camsim::HttpCamera>(state, http, frames);
@@ -260,6 +273,17 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     Fail(e.what());
+  }
+  if (f4xx) {
+    f4xx->bind_address = http.bind_address;
+    f4xx->web_faults = faults;
+    try {
+      f4xx_cam = std::make_unique<camsim::Family4xxCamera>(*f4xx);
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
+    std::printf("camsim: 4xx-frames %s:%u\n", f4xx->bind_address.c_str(), f4xx_cam->frame_port());
+    std::printf("camsim: 4xx-web %s:%u\n", f4xx->bind_address.c_str(), f4xx_cam->web_port());
   }
   if (datagram_port) {
     camsim::DatagramCamera::Options uo;
@@ -277,6 +301,7 @@ int main(int argc, char** argv) {
   sigwait(&sigs, &sig);
   std::fprintf(stderr, "camsim: stopping (%s)\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
   if (udp_cam) udp_cam->Stop();
+  f4xx_cam.reset();
   if (tcp_cam) tcp_cam->Stop();
   if (http_cam) http_cam->Stop();
   return 0;
