@@ -76,7 +76,8 @@ int Consume(uint16_t port, uint64_t pictures, bool skip_pipeline, int stall_seco
     c.Play();
     if (stall_seconds > 0) {
       // The camera sends one part and then nothing: measure from then on.
-      while (c.video.workers.pictures_handed_on.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (c.video.workers.pictures_handed_on.load() < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       rusage a{}, b{};
       getrusage(RUSAGE_SELF, &a);
       std::this_thread::sleep_for(std::chrono::seconds(stall_seconds));
@@ -108,10 +109,14 @@ int main(int argc, char** argv) {
   int pictures = 1000, width = 640, height = 480, fps = 250, stall_s = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--pictures") pictures = std::atoi(argv[i + 1]);
-    else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-    else if (a == "--fps") fps = std::atoi(argv[i + 1]);
-    else if (a == "--stall-seconds") stall_s = std::atoi(argv[i + 1]);
+    if (a == "--pictures")
+      pictures = std::atoi(argv[i + 1]);
+    else if (a == "--size")
+      std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+    else if (a == "--fps")
+      fps = std::atoi(argv[i + 1]);
+    else if (a == "--stall-seconds")
+      stall_s = std::atoi(argv[i + 1]);
   }
 
   camsim::CameraState::Options so;
@@ -127,19 +132,20 @@ int main(int argc, char** argv) {
   std::string n = std::to_string(pictures);
   double per = 1000.0 / pictures;
 
-  std::printf("stream_bench: %d pictures of %dx%d at %d/s from the simulated camera\n", pictures, width, height, fps);
+  std::printf("stream_bench: %d pictures of %dx%d at %d/s from the simulated camera\n", pictures, width,
+              height, fps);
   double ours = RunMeasured({g_self, "--consume", port, n, "0", "0"}, false);
-  double ff = RunMeasured({"ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "mpjpeg", "-i", url,
-                           "-frames:v", n, "-f", "null", "-"},
+  double ff = RunMeasured({"ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "mpjpeg",
+                           "-i", url, "-frames:v", n, "-f", "null", "-"},
                           true);
-  std::printf("end to end   session %.3f s  ffmpeg decode %.3f s  per 1000 pictures; ratio %.2f\n", ours * per,
-              ff * per, ff > 0 ? ours / ff : 0.0);
+  std::printf("end to end   session %.3f s  ffmpeg decode %.3f s  per 1000 pictures; ratio %.2f\n",
+              ours * per, ff * per, ff > 0 ? ours / ff : 0.0);
   double ours_rx = RunMeasured({g_self, "--consume", port, n, "1", "0"}, false);
-  double ff_rx = RunMeasured({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "mpjpeg", "-i", url, "-c", "copy",
-                              "-frames:v", n, "-f", "null", "-"},
+  double ff_rx = RunMeasured({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "mpjpeg", "-i", url, "-c",
+                              "copy", "-frames:v", n, "-f", "null", "-"},
                              true);
-  std::printf("reception    session %.3f s  ffmpeg copy   %.3f s  per 1000 pictures; ratio %.2f\n", ours_rx * per,
-              ff_rx * per, ff_rx > 0 ? ours_rx / ff_rx : 0.0);
+  std::printf("reception    session %.3f s  ffmpeg copy   %.3f s  per 1000 pictures; ratio %.2f\n",
+              ours_rx * per, ff_rx * per, ff_rx > 0 ? ours_rx / ff_rx : 0.0);
 
   camsim::Faults f;
   f.stall_after_frames = 1;

@@ -23,7 +23,8 @@ namespace {
 const std::string kBoundary = "--bnd";
 const std::string kHead =
     "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=" + kBoundary + "\r\n\r\n";
-const std::string kRequest = "GET /VIDEO.CGI HTTP/1.0\r\nUser-Agent: admin\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n\r\n";
+const std::string kRequest =
+    "GET /VIDEO.CGI HTTP/1.0\r\nUser-Agent: admin\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n\r\n";
 
 // A part whose handed-on length (data + CR LF + boundary + 1) is `total`.
 std::string PartOfTotal(size_t total, const std::string& headers = "Content-Type: image/jpeg\r\n") {
@@ -67,7 +68,8 @@ TEST(HttpStream, ReaderEdgeCasesOnTheWire) {
   // boundary. 100 bytes are dropped, 101 handed on. The Date line sets the
   // camera's clock and I/O fields.
   std::string stream = kHead + kBoundary + "\r\n" +
-                       PartOfTotal(400, "Content-Type: image/jpeg\r\nContent-Length: 5000\r\n") + PartOfTotal(100) +
+                       PartOfTotal(400, "Content-Type: image/jpeg\r\nContent-Length: 5000\r\n") +
+                       PartOfTotal(100) +
                        PartOfTotal(101, "Content-type: image/jpeg\r\nDate: 2004-11-05 12:34:56 O_1001\r\n") +
                        "Content-Type: image/jpeg\r\n";
   ScriptedPeer peer({Script().ReadRequest().Send(stream).StayOpen()});
@@ -111,7 +113,8 @@ TEST(HttpStream, UnauthorizedIsDataThenSilenceReconnects) {
   auto start = std::chrono::steady_clock::now();
   s.c->Play();
   ASSERT_TRUE(WaitUntil([&] { return peer.connections() >= 2; }, 15000));
-  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   // 2 s of silence after the answer, then the 2 s pause.
   EXPECT_GE(waited.count(), 3800);
   EXPECT_LT(waited.count(), 9000);
@@ -135,7 +138,8 @@ TEST(HttpStream, SendsTheProxyFormThroughTheProxy) {
   s.c->Play();
   ASSERT_TRUE(WaitUntil([&] { return peer.Received(0).size() > 0; }, 5000));
   EXPECT_EQ(peer.Received(0),
-            "GET HTTP://camera.invalid:8481/VIDEO.CGI HTTP/1.0\r\nProxy-Connection: Keep-Alive\r\nHost: camera.invalid\r\n"
+            "GET HTTP://camera.invalid:8481/VIDEO.CGI HTTP/1.0\r\nProxy-Connection: Keep-Alive\r\nHost: "
+            "camera.invalid\r\n"
             "User-Agent: admin\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n\r\n");
   s.c->Stop();
 }
@@ -143,13 +147,17 @@ TEST(HttpStream, SendsTheProxyFormThroughTheProxy) {
 // A status line holding "401" after "HTTP" reconnects at once (after the
 // pause), even though a "200" made it a header block.
 TEST(HttpStream, RefusedStatusLineReconnectsAfterThePause) {
-  ScriptedPeer peer({Script().ReadRequest().Send("HTTP/1.0 401 Unauthorized 200\r\nX-Filler: 0123456789\r\n\r\n").StayOpen(),
+  ScriptedPeer peer({Script()
+                         .ReadRequest()
+                         .Send("HTTP/1.0 401 Unauthorized 200\r\nX-Filler: 0123456789\r\n\r\n")
+                         .StayOpen(),
                      Script().ReadRequest().StayOpen()});
   Session s(peer.port());
   auto start = std::chrono::steady_clock::now();
   s.c->Play();
   ASSERT_TRUE(WaitUntil([&] { return peer.connections() >= 2; }, 10000));
-  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_GE(waited.count(), 1800);  // the 2 s pause, not the silence limit (10 s)
   EXPECT_LT(waited.count(), 6000);
   s.c->Stop();
@@ -161,10 +169,28 @@ TEST(HttpStream, CameraFaultsNeverReachTheHost) {
     camsim::Faults faults;
     bool pictures;  // whether pictures still arrive
   } cases[] = {
-      {"no part length", [] { camsim::Faults f; f.no_part_length = true; return f; }(), true},
+      {"no part length",
+       [] {
+         camsim::Faults f;
+         f.no_part_length = true;
+         return f;
+       }(),
+       true},
       // The announced boundary is still a substring of "--wrong<boundary>".
-      {"wrong boundary", [] { camsim::Faults f; f.wrong_boundary = true; return f; }(), true},
-      {"picture beyond the collection limit", [] { camsim::Faults f; f.oversized_part = 160000; return f; }(), false},
+      {"wrong boundary",
+       [] {
+         camsim::Faults f;
+         f.wrong_boundary = true;
+         return f;
+       }(),
+       true},
+      {"picture beyond the collection limit",
+       [] {
+         camsim::Faults f;
+         f.oversized_part = 160000;
+         return f;
+       }(),
+       false},
   };
   for (const auto& c : cases) {
     auto state = std::make_shared<camsim::CameraState>();

@@ -1,7 +1,6 @@
 // Play and Stop: their guards, the threads they own, and the cost of a
 // stalled camera.
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include <chrono>
@@ -122,7 +121,8 @@ TEST(Play, WaitsForAnOldThreadThatStopGaveUpOn) {
   // the session is told to stop, as after a Stop that gave up waiting.
   const std::string stream =
       "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=--b\r\n\r\n"
-      "Content-Type: image/jpeg\r\n\r\n" + std::string(200, 'j') + "\r\n--b\r\nContent-Type: image/jpeg\r\n";
+      "Content-Type: image/jpeg\r\n\r\n" +
+      std::string(200, 'j') + "\r\n--b\r\nContent-Type: image/jpeg\r\n";
   ScriptedPeer peer({Script().ReadRequest().Send(stream).StayOpen(), Script().ReadRequest().StayOpen()});
   Session s(peer.port());
   std::unique_lock<std::mutex> held(s.c->video.workers.pipeline_mu);

@@ -68,11 +68,13 @@ TEST(TcpStream, SendsEndOfStreamOnBothConnectionsAfterStop) {
   s.c->Stop();
   EXPECT_FALSE(s.c->links.picture.IsConnected());
   EXPECT_FALSE(s.c->links.realtime.IsConnected());
-  ASSERT_TRUE(WaitUntil([&] {
-    size_t n = 0;
-    for (const auto& r : cam.requests()) n += r.bytes == "1111";
-    return n >= 2;
-  }, 5000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        size_t n = 0;
+        for (const auto& r : cam.requests()) n += r.bytes == "1111";
+        return n >= 2;
+      },
+      5000));
   std::vector<uint64_t> connections;
   for (const auto& r : cam.requests())
     if (r.bytes == "1111") connections.push_back(r.connection);
@@ -116,7 +118,13 @@ TEST(TcpStream, GreetingVariantsOnTheWire) {
 TEST(TcpStream, LengthLimitIs65536) {
   std::string payload(126, '\0');
   ScriptedPeer peer({
-      Script().Send("0200" + payload).Read(4).Send(Length(65536) + std::string(65536, 'p')).Read(4).Send(Length(65537)).StayOpen(),
+      Script()
+          .Send("0200" + payload)
+          .Read(4)
+          .Send(Length(65536) + std::string(65536, 'p'))
+          .Read(4)
+          .Send(Length(65537))
+          .StayOpen(),
       Script().Send("0200" + payload).StayOpen(),
   });
   Session s(peer.port(), 0);

@@ -1,7 +1,6 @@
 // tavik-view on a virtual X display against the simulated camera: the window
 // it shows holds the camera's picture. Skipped when Xvfb is not installed.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,7 +19,7 @@
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0;
 }
 
@@ -107,9 +106,10 @@ TEST(Viewer, ShowsTheCamerasPictureOnAVirtualDisplay) {
 
   std::string shot = ::testing::TempDir() + "tavik_view_shot_" + std::to_string(getpid()) + ".png";
   std::remove(shot.c_str());
-  pid_t view = Spawn({TAVIK_VIEW_BIN, "--host", "127.0.0.1", "--port", std::to_string(cam.port()), "--user", "admin",
-                      "--password", "admin", "--tcp-mode", "1", "--screenshot", shot, "--frames", "8"},
-                     x.display());
+  pid_t view =
+      Spawn({TAVIK_VIEW_BIN, "--host", "127.0.0.1", "--port", std::to_string(cam.port()), "--user", "admin",
+             "--password", "admin", "--tcp-mode", "1", "--screenshot", shot, "--frames", "8"},
+            x.display());
   ASSERT_EQ(WaitChild(view, 30000), 0);
   EXPECT_GE(cam.frames_sent(), 8u);
 

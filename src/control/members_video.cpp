@@ -10,7 +10,7 @@ session::PipelineParts PipelinePartsOf(CGif89a3& c);
 namespace {
 
 constexpr int32_t kPlaying = 5, kStopAsked = 1, kEnded = 2;
-constexpr int kStopPolls = 300;    // Stop waits 300 x 100 ms for the thread
+constexpr int kStopPolls = 300;  // Stop waits 300 x 100 ms for the thread
 constexpr int kStopPollMs = 100;
 constexpr intptr_t kNoticeStopTimeout = 4;
 // Play after a Stop that gave up: how long it waits for the old thread.
@@ -58,7 +58,8 @@ HRESULT CGif89a3::Stop() {
   for (int polls = 0;; ++polls) {
     if (video.m_nPlayState.load() == kEnded) break;
     if (polls > kStopPolls) {
-      win::PostMessage(video.MainhWnd.load(), win::WM_USER, uintptr_t(video.CtrlIndex.load()), kNoticeStopTimeout);
+      win::PostMessage(video.MainhWnd.load(), win::WM_USER, uintptr_t(video.CtrlIndex.load()),
+                       kNoticeStopTimeout);
       video.m_nPlayState = kStopAsked;
       break;
     }

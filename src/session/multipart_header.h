@@ -20,10 +20,10 @@ inline constexpr size_t kDateLineMax = 64;   // characters kept of a Date line
 
 // What one header block says. `reconnect` set means nothing else was read.
 struct PartHeader {
-  bool reconnect = false;               // status line without "200", or with "401"
-  std::optional<int32_t> part_length;   // "Content-length:" seen: -1, or the value
-  std::optional<std::string> date_line; // "Date:" line, at most 64 characters
-  std::optional<std::string> boundary;  // from a multipart Content-Type line
+  bool reconnect = false;                // status line without "200", or with "401"
+  std::optional<int32_t> part_length;    // "Content-length:" seen: -1, or the value
+  std::optional<std::string> date_line;  // "Date:" line, at most 64 characters
+  std::optional<std::string> boundary;   // from a multipart Content-Type line
 };
 
 // Reads a header block (the bytes before its blank line).

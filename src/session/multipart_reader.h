@@ -59,9 +59,9 @@ class MultipartReader {
       kDropped,     // a delimited part out of range was dropped
       kZeroLength,  // the part length is 0: the part never completes
     } kind = kNothing;
-    PartHeader header;                   // kHeader, kReconnect
-    std::span<const uint8_t> picture;    // kPicture: valid until the next call
-    size_t length = 0;                   // kPicture, kDropped: bytes of the part
+    PartHeader header;                 // kHeader, kReconnect
+    std::span<const uint8_t> picture;  // kPicture: valid until the next call
+    size_t length = 0;                 // kPicture, kDropped: bytes of the part
   };
 
   MultipartReader() { buf_.reserve(kCollectLimit + 4096); }
@@ -100,10 +100,10 @@ class MultipartReader {
   const uint8_t* data() const { return buf_.data() + begin_; }
   void Drop(size_t n);  // from the front; scan position and searches restart
   void Add(std::span<const uint8_t> bytes);
-  size_t FirstBlankLine();     // first "\r\n\r\n" at or after scan_ in all bytes held
-  size_t DataStart() const;    // where the boundary search starts
-  size_t FirstBoundary();      // first boundary at or after DataStart() in all bytes held
-  size_t NextRevealPoint();    // the next visible count at which a step can change
+  size_t FirstBlankLine();   // first "\r\n\r\n" at or after scan_ in all bytes held
+  size_t DataStart() const;  // where the boundary search starts
+  size_t FirstBoundary();    // first boundary at or after DataStart() in all bytes held
+  size_t NextRevealPoint();  // the next visible count at which a step can change
   Event Data();
 
   std::vector<uint8_t> buf_;
@@ -114,10 +114,10 @@ class MultipartReader {
   int32_t part_length_ = -1;
   std::string boundary_;
   // Search memory, relative to data(); reset when the front is dropped.
-  size_t blank_at_ = SIZE_MAX;      // a known "\r\n\r\n" (the first from any scan_ up to it)
-  size_t blank_from_ = 0;           // no "\r\n\r\n" starts in [scan_, blank_from_)
-  size_t boundary_at_ = SIZE_MAX;   // the first boundary from DataStart(), when known
-  size_t boundary_from_ = 0;        // no boundary starts in [DataStart(), boundary_from_)
+  size_t blank_at_ = SIZE_MAX;     // a known "\r\n\r\n" (the first from any scan_ up to it)
+  size_t blank_from_ = 0;          // no "\r\n\r\n" starts in [scan_, blank_from_)
+  size_t boundary_at_ = SIZE_MAX;  // the first boundary from DataStart(), when known
+  size_t boundary_from_ = 0;       // no boundary starts in [DataStart(), boundary_from_)
 };
 
 template <class OnEvent>

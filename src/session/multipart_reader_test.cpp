@@ -20,7 +20,8 @@ const std::string kResponse =
     "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=" + kBoundary + "\r\n\r\n";
 
 // One part as the cameras write it: boundary line, headers, picture, CR LF.
-std::string Part(const std::string& picture, bool with_length = true, std::string length_key = "Content-length:") {
+std::string Part(const std::string& picture, bool with_length = true,
+                 std::string length_key = "Content-length:") {
   std::string p = kBoundary + "\r\nContent-Type: image/jpeg\r\n";
   if (with_length) p += length_key + " " + std::to_string(picture.size()) + "\r\n";
   return p + "\r\n" + picture + "\r\n";
@@ -110,15 +111,28 @@ TEST(MultipartReader, RandomStreamsKeepTheInvariants) {
   // Noise sprinkled with the stream's own tokens, in random chunks: no read
   // outside the buffer (the sanitizer builds watch), pictures only within
   // 101..149999 bytes, and never more held than the limit plus one chunk.
-  const char* tokens[] = {"\r\n\r\n", "image", "200", "HTTP", "401", "Content-length: ", "Content-length: 0",
-                          "Content-length: -7", "Content-length: 99999999999", "Date: 2004-11-05 12:34:56 O_1",
-                          "Content-Type: multipart/x-mixed-replace;boundary=", "--b", "\r\n", "\0"};
+  const char* tokens[] = {"\r\n\r\n",
+                          "image",
+                          "200",
+                          "HTTP",
+                          "401",
+                          "Content-length: ",
+                          "Content-length: 0",
+                          "Content-length: -7",
+                          "Content-length: 99999999999",
+                          "Date: 2004-11-05 12:34:56 O_1",
+                          "Content-Type: multipart/x-mixed-replace;boundary=",
+                          "--b",
+                          "\r\n",
+                          "\0"};
   std::mt19937 rng(77);
   for (int round = 0; round < 30; ++round) {
     std::string stream = round % 2 ? kResponse : "";
     while (stream.size() < 300000) {
-      if (rng() % 4 == 0) stream += tokens[rng() % (sizeof tokens / sizeof *tokens)];
-      else stream += std::string(1 + rng() % 300, char(rng()));
+      if (rng() % 4 == 0)
+        stream += tokens[rng() % (sizeof tokens / sizeof *tokens)];
+      else
+        stream += std::string(1 + rng() % 300, char(rng()));
       if (rng() % 50 == 0) stream += std::to_string(rng() % 2000);
     }
     MultipartReader r;
@@ -191,12 +205,14 @@ TEST(MultipartReader, ZeroLengthPartNeverCompletes) {
   std::vector<MultipartReader::Event::Kind> kinds;
   for (int i = 0; i < 5 && r.CanStep(); ++i) kinds.push_back(r.Step().kind);
   using K = MultipartReader::Event;
-  EXPECT_EQ(kinds, (std::vector<K::Kind>{K::kHeader, K::kHeader, K::kZeroLength, K::kZeroLength, K::kZeroLength}));
+  EXPECT_EQ(kinds,
+            (std::vector<K::Kind>{K::kHeader, K::kHeader, K::kZeroLength, K::kZeroLength, K::kZeroLength}));
 }
 
 TEST(MultipartReader, UnauthorizedAnswerIsDataAndYieldsNoPicture) {
   std::string answer =
-      "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"camera\"\r\n\r\n<html>401 Unauthorized</html>";
+      "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"camera\"\r\n\r\n<html>401 "
+      "Unauthorized</html>";
   Outcome o = Feed(answer, {1 << 20});
   EXPECT_FALSE(o.reconnect);
   EXPECT_TRUE(o.pictures.empty());

@@ -16,12 +16,12 @@
 namespace session::picture_protocol {
 
 inline constexpr size_t kCodeSize = 4;
-inline constexpr size_t kPayloadSize = 126;      // after "0200".."0202" and "0301"
-inline constexpr size_t kShortPayloadSize = 30;  // after "0501"
-inline constexpr size_t kChallengeSize = 80;     // first bytes of the "0301" payload
-inline constexpr size_t kRateOffset = 124;       // 16-bit LE frame-rate value in a payload
+inline constexpr size_t kPayloadSize = 126;         // after "0200".."0202" and "0301"
+inline constexpr size_t kShortPayloadSize = 30;     // after "0501"
+inline constexpr size_t kChallengeSize = 80;        // first bytes of the "0301" payload
+inline constexpr size_t kRateOffset = 124;          // 16-bit LE frame-rate value in a payload
 inline constexpr size_t kCredentialBlockSize = 20;  // 12 bytes user, 8 bytes password
-inline constexpr size_t kKeyFieldSize = 260;     // "0003" key field
+inline constexpr size_t kKeyFieldSize = 260;        // "0003" key field
 inline constexpr uint32_t kMaxPictureLength = 65536;
 inline constexpr std::string_view kRequestPicture = "0110";
 inline constexpr std::string_view kChallengeAnswer = "0001";
@@ -63,10 +63,10 @@ class PictureLink {
 using LoginResponder = void (*)(uint8_t out[20], const uint8_t credential[20], const uint8_t challenge[80]);
 
 struct GreetingInput {
-  int32_t auth_type = 0;        // 0 user and password, 1 key, other: no authentication
-  std::string user, password;   // for auth_type 0
-  std::string key;              // DeviceSerialNo, for auth_type 1
-  int timeout_s = 3;            // wait per read
+  int32_t auth_type = 0;       // 0 user and password, 1 key, other: no authentication
+  std::string user, password;  // for auth_type 0
+  std::string key;             // DeviceSerialNo, for auth_type 1
+  int timeout_s = 3;           // wait per read
   LoginResponder respond = nullptr;
 };
 

@@ -63,7 +63,8 @@ TEST(PictureProtocol, PacingFromTheCamerasFrameRate) {
   } cases[] = {{0, 0}, {9, 100}, {1, 500}, {29, 33}, {1000, 0}, {65535, 0}};
   for (auto c : cases) EXPECT_EQ(PacingDelayMs(c.rate), c.delay) << c.rate;
   std::string p = Payload(kPayloadSize, 0x0109);
-  EXPECT_EQ(CameraRate(std::span<const uint8_t, kPayloadSize>(reinterpret_cast<const uint8_t*>(p.data()), kPayloadSize)),
+  EXPECT_EQ(CameraRate(std::span<const uint8_t, kPayloadSize>(reinterpret_cast<const uint8_t*>(p.data()),
+                                                              kPayloadSize)),
             0x0109);
 }
 

@@ -135,8 +135,10 @@ class SocketLink : public picture_protocol::PictureLink {
     for (int reads = 0; got < out.size() && reads < net::SocketClient::kMaxExactReads; ++reads) {
       if (!Ready(wait_s)) break;
       ssize_t n = recv(c_.Handle(), out.data() + got, out.size() - got, MSG_DONTWAIT);
-      if (n > 0) got += size_t(n);
-      else if (n == 0 || (errno != EAGAIN && errno != EINTR)) break;
+      if (n > 0)
+        got += size_t(n);
+      else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+        break;
     }
     return got;
   }
@@ -182,8 +184,12 @@ void RunTcp(StreamParts& p) {
       w.Sleep(kTcpReconnectPauseMs);
       continue;
     }
-    pp::GreetingInput in{p.cred.AuthType.load(), p.cred.UserName.get(), p.cred.Password.get(),
-                         p.cred.DeviceSerialNo.get(), timeout, Respond};
+    pp::GreetingInput in{p.cred.AuthType.load(),
+                         p.cred.UserName.get(),
+                         p.cred.Password.get(),
+                         p.cred.DeviceSerialNo.get(),
+                         timeout,
+                         Respond};
     if (!pp::RunGreeting(link, in, greeting)) {
       client.Close();
       w.Sleep(kTcpReconnectPauseMs);
@@ -197,8 +203,10 @@ void RunTcp(StreamParts& p) {
     while (Playing(p.video) && !reconnect) {
       if (delay != 0 && (!w.Sleep(delay) || !Playing(p.video))) break;
       pp::Fetch f = pp::FetchPicture(link, picture, p.conn.Timeout.load());
-      if (f.kind == pp::Fetch::kReconnect) reconnect = true;
-      else if (f.kind == pp::Fetch::kPicture) DeliverPicture(p, picture.data(), f.length, scratch);
+      if (f.kind == pp::Fetch::kReconnect)
+        reconnect = true;
+      else if (f.kind == pp::Fetch::kPicture)
+        DeliverPicture(p, picture.data(), f.length, scratch);
       Turn(p);
     }
     if (!reconnect) break;

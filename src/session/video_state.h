@@ -13,8 +13,8 @@
 namespace session {
 
 struct LiveVideo {
-  std::atomic<int32_t> m_nPlayState{0};   // 0 new, 5 playing, 1 stop asked, 2 thread ended
-  std::atomic<int32_t> Status{0};         // 0 stopped, 1 playing, 2 playing and recording
+  std::atomic<int32_t> m_nPlayState{0};  // 0 new, 5 playing, 1 stop asked, 2 thread ended
+  std::atomic<int32_t> Status{0};        // 0 stopped, 1 playing, 2 playing and recording
   std::atomic<double> FrameRate{0.0};
   std::atomic<int32_t> m_nFrameCount{0};
   std::atomic<uint32_t> m_dwFrameRateStart{sys::GetTickCount()};

@@ -60,17 +60,28 @@ int Parse(int argc, char** argv, Options* o) {
     }
     const char* v = argv[++i];
     bool ok = true;
-    if (a == "--host") o->host = v;
-    else if (a == "--user") o->user = v;
-    else if (a == "--password") o->password = v;
-    else if (a == "--screenshot") o->screenshot = v;
-    else if (a == "--port") ok = ParseInt(v, &o->port);
-    else if (a == "--tcp-mode") ok = ParseInt(v, &o->tcp_mode);
-    else if (a == "--width") ok = ParseInt(v, &o->width);
-    else if (a == "--height") ok = ParseInt(v, &o->height);
-    else if (a == "--frames") ok = ParseInt(v, &o->frames);
-    else if (a == "--timeout") ok = ParseInt(v, &o->timeout_s);
-    else ok = false;
+    if (a == "--host")
+      o->host = v;
+    else if (a == "--user")
+      o->user = v;
+    else if (a == "--password")
+      o->password = v;
+    else if (a == "--screenshot")
+      o->screenshot = v;
+    else if (a == "--port")
+      ok = ParseInt(v, &o->port);
+    else if (a == "--tcp-mode")
+      ok = ParseInt(v, &o->tcp_mode);
+    else if (a == "--width")
+      ok = ParseInt(v, &o->width);
+    else if (a == "--height")
+      ok = ParseInt(v, &o->height);
+    else if (a == "--frames")
+      ok = ParseInt(v, &o->frames);
+    else if (a == "--timeout")
+      ok = ParseInt(v, &o->timeout_s);
+    else
+      ok = false;
     if (!ok) {
       std::fprintf(stderr, "tavik-view: bad option %s %s\n%s", a.c_str(), v, kUsage);
       return 2;
@@ -119,12 +130,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavik-view: no display: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("tavik-view", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                        o.height, 0);
+  SDL_Window* window =
+      SDL_CreateWindow("tavik-view", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  SDL_Texture* texture =
-      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, o.width, o.height)
-               : nullptr;
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                      SDL_TEXTUREACCESS_STREAMING, o.width, o.height)
+                                  : nullptr;
   if (!texture) {
     std::fprintf(stderr, "tavik-view: %s\n", SDL_GetError());
     return 1;
@@ -187,7 +198,8 @@ int main(int argc, char** argv) {
       }
       // The control's own messages (the redraw at the end of a stream) and
       // its notifications to the host.
-      while (auto m = win::GetMessage(control_window, 0)) control.WindowProc(m->message, m->wParam, m->lParam);
+      while (auto m = win::GetMessage(control_window, 0))
+        control.WindowProc(m->message, m->wParam, m->lParam);
       while (auto m = win::GetMessage(host_window, 0)) {
         if (m->message == win::WM_USER + 2) std::printf("snapshot written\n");
         if (m->message == win::WM_USER) std::printf("notification %ld\n", long(m->lParam));
@@ -223,7 +235,8 @@ int main(int argc, char** argv) {
         // Pictures drawn by the pipeline, not counting the first (blank) surface.
         if (pictures > uint64_t(o.frames)) {
           std::vector<uint32_t> shot(size_t(o.width) * size_t(o.height));
-          if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shot.data(), o.width * 4) != 0 ||
+          if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shot.data(), o.width * 4) !=
+                  0 ||
               !view::WritePng(o.screenshot, shot, o.width, o.height)) {
             std::fprintf(stderr, "tavik-view: cannot write %s\n", o.screenshot.c_str());
             exit_code = 1;
@@ -232,7 +245,8 @@ int main(int argc, char** argv) {
           }
           quit = true;
         } else if (now - started > uint32_t(o.timeout_s) * 1000u) {
-          std::fprintf(stderr, "tavik-view: only %llu pictures in %d s\n", (unsigned long long)pictures, o.timeout_s);
+          std::fprintf(stderr, "tavik-view: only %llu pictures in %d s\n", (unsigned long long)pictures,
+                       o.timeout_s);
           exit_code = 1;
           quit = true;
         }
