@@ -71,7 +71,8 @@ TEST(LoopbackSearchErrors, UnresolvableTargetIsAConnectFailure) {
   session::Connection conn;
   std::vector<discovery::DeviceRecord> found;
   discovery::DatagramTarget t;
-  t.address = "no-such-camera.invalid";
+  // An empty label: the resolver refuses the name without asking a name server.
+  t.address = "no-such-camera..invalid";
   EXPECT_EQ(discovery::BroadcastSearch(conn, found, t, 1), 12);
 }
 

@@ -81,7 +81,8 @@ TEST_F(LoopbackCamera, LateAnswersAreLost) {
 }
 
 TEST_F(LoopbackCamera, UnresolvableHostFailsAtOnce) {
-  conn.m_sHostName.set("no-such-camera.invalid");
+  // An empty label: the resolver refuses the name without asking a name server.
+  conn.m_sHostName.set("no-such-camera..invalid");
   int32_t v = 7;
   discovery::ProbeByDatagram(conn, &v, cam->port(), 1);
   EXPECT_EQ(v, 0);

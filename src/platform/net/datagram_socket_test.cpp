@@ -58,7 +58,8 @@ TEST_F(Pair, NothingWithinTimeOutIsNeitherZeroNorOne) {
 
 TEST(DatagramSocket, UnresolvableTargetFailsAndClosedSocketRefusesWork) {
   net::DatagramSocket s;
-  EXPECT_NE(s.Create(0, 1, "no-such-host.invalid"), 0);
+  // An empty label: the resolver refuses the name without asking a name server.
+  EXPECT_NE(s.Create(0, 1, "no-such-host..invalid"), 0);
   EXPECT_FALSE(s.IsOpen());
   int n = 1;
   EXPECT_NE(s.Send("x", n), 0);

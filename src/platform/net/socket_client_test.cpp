@@ -40,7 +40,8 @@ TEST(SocketClient, ConnectsSendsAndNamesResolve) {
 TEST(SocketClient, ConnectFailures) {
   net::SocketClient c;
   EXPECT_NE(c.Connect(testsupport::UnusedPort(), "127.0.0.1", 2), 0);
-  EXPECT_NE(c.Connect(80, "no-such-host.invalid", 2), 0);
+  // An empty label: the resolver refuses the name without asking a name server.
+  EXPECT_NE(c.Connect(80, "no-such-host..invalid", 2), 0);
   EXPECT_NE(c.Connect(80, "", 2), 0);
   EXPECT_FALSE(c.IsConnected());
   EXPECT_EQ(c.Handle(), -1);
@@ -160,7 +161,8 @@ TEST(SocketClient, Addresses) {
   EXPECT_TRUE(net::SocketClient::AddressFromName("localhost", out, sizeof out));
   EXPECT_STREQ(out, "127.0.0.1");
   char kept[64] = "untouched";
-  EXPECT_FALSE(net::SocketClient::AddressFromName("no-such-host.invalid", kept, sizeof kept));
+  // An empty label: the resolver refuses the name without asking a name server.
+  EXPECT_FALSE(net::SocketClient::AddressFromName("no-such-host..invalid", kept, sizeof kept));
   EXPECT_STREQ(kept, "untouched");
 }
 
