@@ -129,6 +129,65 @@ TEST(Viewer, ShowsTheCamerasPictureOnAVirtualDisplay) {
   std::printf("screenshot: %s\n", shot.c_str());
 }
 
+// Pixel (x, y) of a 320 x 240 RGB screenshot.
+struct Rgb {
+  int r, g, b;
+};
+Rgb At(const std::string& rgb, int x, int y) {
+  size_t i = (size_t(y) * 320 + size_t(x)) * 3;
+  return {uint8_t(rgb[i]), uint8_t(rgb[i + 1]), uint8_t(rgb[i + 2])};
+}
+bool Near(Rgb a, Rgb b) {
+  return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40;
+}
+
+TEST(Viewer, KeysMirrorAndStampThePicture) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
+  Xvfb x;
+  ASSERT_FALSE(x.display().empty()) << "no free X display";
+  auto state = std::make_shared<camsim::CameraState>();
+  camsim::HttpOptions o;
+  o.video.fps = 20;
+  camsim::HttpCamera cam(state, o);
+  auto shoot = [&](const std::string& keys) {
+    std::string shot = ::testing::TempDir() + "tavik_view_keys_" + std::to_string(getpid()) + keys + ".png";
+    std::vector<std::string> args = {TAVIK_VIEW_BIN,
+                                     "--host",
+                                     "127.0.0.1",
+                                     "--port",
+                                     std::to_string(cam.port()),
+                                     "--user",
+                                     "admin",
+                                     "--password",
+                                     "admin",
+                                     "--tcp-mode",
+                                     "1",
+                                     "--screenshot",
+                                     shot,
+                                     "--frames",
+                                     "6"};
+    if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
+    EXPECT_EQ(WaitChild(Spawn(args, x.display()), 30000), 0) << keys;
+    return RawRgb(shot);
+  };
+  std::string plain = shoot(""), mirrored = shoot("md");
+  ASSERT_EQ(plain.size(), 320u * 240u * 3u);
+  ASSERT_EQ(mirrored.size(), plain.size());
+  // The test pattern's gradient is still; only its square moves. Mirrored,
+  // the top corners trade colours.
+  EXPECT_TRUE(Near(At(mirrored, 4, 4), At(plain, 315, 4)));
+  EXPECT_TRUE(Near(At(mirrored, 315, 4), At(plain, 4, 4)));
+  EXPECT_FALSE(Near(At(plain, 4, 4), At(plain, 315, 4)));
+  // The date stamp's opaque white box sits in the bottom-right 150 x 20.
+  int white = 0;
+  for (int y = 222; y < 238; ++y)
+    for (int px = 172; px < 318; ++px) {
+      Rgb c = At(mirrored, px, y);
+      white += c.r > 235 && c.g > 235 && c.b > 235;
+    }
+  EXPECT_GT(white, 146 * 16 / 2);
+}
+
 TEST(Viewer, HelpAndBadOptions) {
   EXPECT_EQ(WaitChild(Spawn({TAVIK_VIEW_BIN, "--help"}), 10000), 0);
   EXPECT_EQ(WaitChild(Spawn({TAVIK_VIEW_BIN, "--port", "x"}), 10000), 2);

@@ -31,10 +31,11 @@ constexpr const char kUsage[] =
     "  --screenshot FILE  after --frames pictures, write the window to FILE (PNG) and quit\n"
     "  --frames N         pictures to wait for before the screenshot (default 10)\n"
     "  --timeout S        give up after S seconds (with --screenshot; default 20)\n"
+    "  --keys TEXT        press these keys first (for scripts and tests), e.g. --keys md\n"
     "keys: r rotate, m mirror, d date stamp, s snapshot (file named on stdout), q/Esc quit\n";
 
 struct Options {
-  std::string host, user, password, screenshot;
+  std::string host, user, password, screenshot, keys;
   int port = 8481, tcp_mode = -1, width = 320, height = 240, frames = 10, timeout_s = 20;
 };
 
@@ -68,6 +69,8 @@ int Parse(int argc, char** argv, Options* o) {
       o->password = v;
     else if (a == "--screenshot")
       o->screenshot = v;
+    else if (a == "--keys")
+      o->keys = v;
     else if (a == "--port")
       ok = ParseInt(v, &o->port);
     else if (a == "--tcp-mode")
@@ -152,6 +155,13 @@ int main(int argc, char** argv) {
     control.put_MainhWnd(host_window);
     control.AttachWindow(control_window);
     Aim(control, o);
+    // Scripted keys go through the event queue like typed ones.
+    for (char k : o.keys) {
+      SDL_Event key{};
+      key.type = SDL_KEYDOWN;
+      key.key.keysym.sym = SDL_Keycode(k);
+      SDL_PushEvent(&key);
+    }
     control.Play();
 
     uint64_t seen = 0, pictures = 0;
