@@ -110,6 +110,39 @@ TEST_F(TargetProbe, BareAddressUsesWebPort80ThenRemotePort80) {
   EXPECT_EQ(conn.m_byCurrentDevice[18], 'R');
 }
 
+// With a bare address the probe asks web port 80 while RemotePort starts at
+// 8481, so each outcome shows which port it leaves: the web port only for
+// an HTTP answer with a header end that no TCP-mode code settles.
+TEST_F(TargetProbe, BareAddressOutcomesLeaveTheirPort) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    int32_t mode;
+    int32_t port;
+    bool record;
+  } cases[] = {
+      {"404", "HTTP/1.0 404 Not Found\r\n\r\n", 0, 8481, false},
+      {"05 in a header", "HTTP/1.0 200 OK\r\nX: 05\r\n\r\n", 0, 8481, false},
+      {"no header end", "HTTP/1.0 200 OK\r\n", 1, 8481, false},
+      {"no 200 with a blank", "HTTP/1.0 201 OK\r\nContent-Length: 226\r\n\r\n" + DeviceRecord(), 1, 80, false},
+      {"200 without Content-Length", "HTTP/1.0 200 OK\r\n\r\n", 1, 80, false},
+      {"200 and Content-Length", "HTTP/1.0 200 OK\r\nContent-Length: 226\r\n\r\n" + DeviceRecord(), 1, 80, true},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<ScriptedPeer> peer;
+    try {
+      peer = std::make_unique<ScriptedPeer>(std::vector<Script>{Timing(), Device(c.answer)}, "127.0.0.10", 80);
+    } catch (const std::runtime_error&) {
+      GTEST_SKIP() << "cannot listen on port 80";
+    }
+    session::Connection fresh;
+    SetRemoteHost(fresh, cred, "127.0.0.10");
+    EXPECT_EQ(fresh.TCPMode.load(), c.mode) << c.name;
+    EXPECT_EQ(fresh.RemotePort.load(), c.port) << c.name;
+    EXPECT_EQ(fresh.m_byCurrentDevice[18] == 'R', c.record) << c.name;
+  }
+}
+
 TEST_F(TargetProbe, NothingListeningGivesTcpModeAndKeepsTheTimeout) {
   uint16_t port = testsupport::UnusedPort();
   SetRemoteHost(conn, cred, "127.0.0.1:" + std::to_string(port));
