@@ -129,6 +129,10 @@ int main(int argc, char** argv) {
   Options o;
   if (int rc = Parse(argc, argv, &o); rc != 0) return rc == 1 ? 0 : 2;
 
+  // Plain software drawing into the X window: no GL context (and no GL
+  // driver threads) for a window that only shows a bitmap.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "tavik-view: no display: %s\n", SDL_GetError());
     return 1;
