@@ -249,6 +249,56 @@ void PrintResult(const Planned& p, const control::InvokeResult& r, const Options
   std::fprintf(out, "%s\n", line.c_str());
 }
 
+// The searches take 16 s and more (10 s of silence per local address, then
+// two broadcast passes). So that a person at a terminal sees the call work,
+// a line on err names it and a dot a second follows until it returns.
+// Standard output keeps only the results.
+class SearchProgress {
+ public:
+  SearchProgress(std::FILE* err, std::mutex& out_mu, const Planned& p) : err_(err), out_mu_(out_mu) {
+    if (!IsSearch(*p.member)) return;
+    {
+      std::lock_guard<std::mutex> lock(out_mu_);
+      std::fprintf(err_, "tavik shell: line %d: %s: searching", p.st.line, p.member->name);
+      std::fflush(err_);
+    }
+    thread_ = std::thread([this] { Tick(); });
+  }
+  ~SearchProgress() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+    std::lock_guard<std::mutex> lock(out_mu_);
+    std::fprintf(err_, " done\n");
+    std::fflush(err_);
+  }
+
+  static bool IsSearch(const Member& m) {
+    return std::strcmp(m.name, "SearchCamera") == 0 || std::strcmp(m.name, "SearchCameraMulticast") == 0;
+  }
+
+ private:
+  void Tick() {
+    std::unique_lock<std::mutex> lock(mu_);
+    while (!cv_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
+      std::lock_guard<std::mutex> out_lock(out_mu_);
+      std::fputc('.', err_);
+      std::fflush(err_);
+    }
+  }
+
+  std::FILE* err_;
+  std::mutex& out_mu_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 int RunScript(CGif89a3& control, std::istream& in, const Options& options, std::FILE* out, std::FILE* err) {
@@ -315,7 +365,11 @@ int RunScript(CGif89a3& control, std::istream& in, const Options& options, std::
           if (p.st.value) args.push_back(ToVariant(*p.st.value));
           std::vector<VARIANT> raw;
           for (auto& a : args) raw.push_back(a.get());
-          control::InvokeResult r = control::Invoke(control, *p.member, raw);
+          control::InvokeResult r;
+          {
+            SearchProgress progress(err, out_mu, p);
+            r = control::Invoke(control, *p.member, raw);
+          }
           std::lock_guard<std::mutex> lock(out_mu);
           PrintResult(p, r, options, out);
           std::fflush(out);

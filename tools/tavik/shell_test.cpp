@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
@@ -74,4 +77,39 @@ TEST(Shell, ReadableOutputAndHresults) {
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("Timeout = 20 -> ok\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Timeout -> 20\n"), std::string::npos) << r.out;
+}
+
+// A search names itself on standard error while it runs; standard output
+// keeps only the results. Run in a network namespace of its own whose only
+// interface (loopback) is down, so the search has no address to search from
+// and nothing can leave (needs root).
+TEST(Shell, SearchSaysSoOnStandardError) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    if (unshare(CLONE_NEWNET) != 0) _exit(77);
+    ScriptRun r = RunText("Timeout\nSearchCameraMulticast\n");
+    std::string both = r.err + '\0' + r.out;
+    ssize_t n = write(fds[1], both.data(), both.size());
+    _exit(n == ssize_t(both.size()) ? r.code : 3);
+  }
+  close(fds[1]);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no network namespace of its own (needs root)";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const size_t cut = got.find('\0');
+  ASSERT_NE(cut, std::string::npos);
+  EXPECT_EQ(got.substr(0, cut), "tavik shell: line 2: SearchCameraMulticast: searching done\n");
+  const std::string out = got.substr(cut + 1);
+  EXPECT_NE(out.find("\"member\": \"SearchCameraMulticast\", \"hr\": 0, \"retval\": 0"), std::string::npos) << out;
+  EXPECT_EQ(out.find("searching"), std::string::npos) << out;
 }
