@@ -1,14 +1,18 @@
 // The session's plain accessors, the framework's stock properties and the
 // members that are accepted and do nothing.
+#include "control/framework/identity.h"
+#include "control/framework/stock_property.h"
 #include "control/gif89a3.h"
 #include "control/member_util.h"
 
 using control::Get;
 using control::Put;
 
+// Asks the site first when the control is embedded (control/framework);
+// S_FALSE and no change when it refuses.
 HRESULT CGif89a3::put_Enabled(VARIANT_BOOL value) {
-  m_bEnabled = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return control::framework::PutStockProperty(*this, control::framework::DISPID_ENABLED,
+                                              [&] { m_bEnabled = value ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 HRESULT CGif89a3::get_Enabled(VARIANT_BOOL* pbool) {
   if (!pbool) return E_POINTER;
