@@ -58,7 +58,8 @@ std::pair<int, int> Decode(const std::string& jpeg) {
   std::pair<int, int> size{0, 0};
   if (tjDecompressHeader3(h, p, jpeg.size(), &w, &ht, &sub, &cs) == 0) {
     std::vector<unsigned char> rgb(size_t(w) * ht * 3);
-    if (tjDecompress2(h, p, jpeg.size(), rgb.data(), w, 0, ht, TJPF_RGB, TJFLAG_STOPONWARNING) == 0) size = {w, ht};
+    if (tjDecompress2(h, p, jpeg.size(), rgb.data(), w, 0, ht, TJPF_RGB, TJFLAG_STOPONWARNING) == 0)
+      size = {w, ht};
   }
   tjDestroy(h);
   return size;
@@ -108,7 +109,8 @@ TEST_F(CameraJobs, IoSwitchesOutputsAndReadsThemBack) {
   Ran r = Run(RunIoCommand, {"--out1", "1"});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(state_->Io().out1, 1);
-  EXPECT_EQ(r.out.rfind("in1=n/a\nin2=n/a\nout1=1\nout2=0\nimage_upload=0\nimage_email=0\ntime=", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("in1=n/a\nin2=n/a\nout1=1\nout2=0\nimage_upload=0\nimage_email=0\ntime=", 0), 0u)
+      << r.out;
 
   // TCP mode carries the inputs; the switch goes over the camera's own protocol.
   state_->SetInputs(1, 0);
@@ -187,9 +189,12 @@ TEST_F(CameraJobs, RecordWritesAnAviThatFfprobeReads) {
   EXPECT_GE(frames, 5);  // about 10 pictures a second for 2 s
   // ffprobe decodes the same number of pictures; the time line has 30 slots
   // a second, the empty ones holding the previous picture.
-  EXPECT_EQ(Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=codec_name,nb_read_frames "
-                  "-of csv=p=0 '" + avi + "'"),
-            "msmpeg4v3," + std::to_string(frames) + "\n");
+  EXPECT_EQ(
+      Shell(
+          "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=codec_name,nb_read_frames "
+          "-of csv=p=0 '" +
+          avi + "'"),
+      "msmpeg4v3," + std::to_string(frames) + "\n");
 }
 
 struct UsageCase {
@@ -207,11 +212,15 @@ TEST(JobUsage, CommandLinesAreCheckedFirst) {
       {"probe without host", RunProbeCommand, {}, 2},
       {"probe host without value", RunProbeCommand, {"--host"}, 2},
       {"probe positional", RunProbeCommand, {"--host", "h", "extra"}, 2},
+      {"probe host too long", RunProbeCommand, {"--host", std::string(72, 'h')}, 2},
       {"search help", RunSearchCommand, {"--help"}, 0},
       {"search unknown option", RunSearchCommand, {"--broadcast-only"}, 2},
       {"set-address help", RunSetAddressCommand, {"--help"}, 0},
       {"set-address without mac", RunSetAddressCommand, {"--ip", "10.0.0.1", "--mask", "255.0.0.0"}, 2},
-      {"set-address short mac", RunSetAddressCommand, {"--mac", "1.2.3", "--ip", "10.0.0.1", "--mask", "255.0.0.0"}, 2},
+      {"set-address short mac",
+       RunSetAddressCommand,
+       {"--mac", "1.2.3", "--ip", "10.0.0.1", "--mask", "255.0.0.0"},
+       2},
       {"set-address bad ip",
        RunSetAddressCommand,
        {"--mac", "0.80.194.1.2.3", "--ip", "10.0.0.256", "--mask", "255.0.0.0"},
@@ -229,19 +238,28 @@ TEST(JobUsage, CommandLinesAreCheckedFirst) {
       {"time both sets", RunTimeCommand, {"--host", "h", "--set", "2024-01-01 00:00:00", "--set-now"}, 2},
       {"snapshot help", RunSnapshotCommand, {"--help"}, 0},
       {"snapshot without out", RunSnapshotCommand, {"--host", "h"}, 2},
-      {"snapshot raw and mirror", RunSnapshotCommand, {"--host", "h", "--out", "f.jpg", "--raw", "--mirror"}, 2},
+      {"snapshot raw and mirror",
+       RunSnapshotCommand,
+       {"--host", "h", "--out", "f.jpg", "--raw", "--mirror"},
+       2},
       {"snapshot rotate range", RunSnapshotCommand, {"--host", "h", "--out", "f.jpg", "--rotate", "400"}, 2},
       {"record help", RunRecordCommand, {"--help"}, 0},
       {"record without seconds", RunRecordCommand, {"--host", "h", "--out", "f.avi"}, 2},
       {"record zero seconds", RunRecordCommand, {"--host", "h", "--out", "f.avi", "--seconds", "0"}, 2},
-      {"record other rate", RunRecordCommand, {"--host", "h", "--out", "f.avi", "--seconds", "1", "--kbps", "300"}, 2},
+      {"record other rate",
+       RunRecordCommand,
+       {"--host", "h", "--out", "f.avi", "--seconds", "1", "--kbps", "300"},
+       2},
       {"mail help", RunMailCommand, {"--help"}, 0},
       {"mail without to", RunMailCommand, {"--server", "s", "--from", "a@b"}, 2},
       {"mail unreadable attachment",
        RunMailCommand,
        {"--server", "s", "--from", "a@b", "--to", "c@d", "--attach", "/nonexistent/file.jpg"},
        2},
-      {"mail directory attachment", RunMailCommand, {"--server", "s", "--from", "a@b", "--to", "c@d", "--attach", "/"}, 2},
+      {"mail directory attachment",
+       RunMailCommand,
+       {"--server", "s", "--from", "a@b", "--to", "c@d", "--attach", "/"},
+       2},
       {"mail password on the command line", RunMailCommand, {"--server", "s", "--password", "x"}, 2},
   };
   for (const UsageCase& c : cases) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "camsim/tcp_camera.h"
 #include "commands.h"
 #include "netns/sim_cameras.h"
 
@@ -52,20 +53,60 @@ TEST(JobsLan, SearchListsEveryCameraOnce) {
   EXPECT_GE(std::count(r.err.begin(), r.err.end(), '.'), 12) << r.err;
 }
 
+TEST(JobsLan, MulticastOnlySearchPrintsATable) {
+  TAVIK_TEST_NET(net, 2);
+  auto cams = netns::StartCameras(*net);
+  ASSERT_EQ(cams.size(), 2u);
+  Ran r = RunInViewer(*net, RunSearchCommand, {"--multicast-only"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  // A header and one line a camera, the columns lined up under the header.
+  std::vector<std::string> lines;
+  for (size_t at = 0, lf; (lf = r.out.find('\n', at)) != std::string::npos; at = lf + 1)
+    lines.push_back(r.out.substr(at, lf - at));
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0].rfind("name  model   ip ", 0), 0u) << r.out;
+  const size_t ip_col = lines[0].find(" ip ") + 1;
+  for (size_t k = 1; k < 3; ++k) {
+    EXPECT_EQ(lines[k].rfind("cam", 0), 0u) << r.out;
+    EXPECT_EQ(lines[k].compare(ip_col, 7, "10.77.0"), 0) << r.out;
+  }
+}
+
+// A camera in TCP mode: setting the address settles TCPMode 0, and the
+// device record comes by datagram from the camera's own address.
+TEST(JobsLan, ProbeOfACameraInTcpMode) {
+  TAVIK_TEST_NET(net, 1);
+  auto cams = netns::StartCameras(*net, {.datagram = true, .multicast = false});
+  ASSERT_EQ(cams.size(), 1u);
+  std::unique_ptr<camsim::TcpCamera> tcp;
+  net->InCamera(0, [&] {
+    camsim::TcpOptions o;
+    o.bind_address = net->cameras()[0].address;
+    tcp = std::make_unique<camsim::TcpCamera>(std::make_shared<camsim::CameraState>(), o);
+  });
+  const std::string port = std::to_string(tcp->port());
+  Ran r = RunInViewer(*net, RunProbeCommand, {"--host", net->cameras()[0].address + ":" + port});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("TCPMode=0\nRemotePort=" + port + "\nname=cam0\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nmac=0.80.194.119.0.0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nip=10.77.0.10\n"), std::string::npos) << r.out;
+}
+
 TEST(JobsLan, SetAddressByBroadcastAndByMulticast) {
   TAVIK_TEST_NET(net, 2);
   auto cams = netns::StartCameras(*net);
   ASSERT_EQ(cams.size(), 2u);
   Ran r = RunInViewer(*net, RunSetAddressCommand,
-                      {"--mac", "0.80.194.119.0.1", "--ip", "10.77.0.51", "--mask", "255.255.255.0", "--gateway",
-                       "10.77.0.1"});
+                      {"--mac", "0.80.194.119.0.1", "--ip", "10.77.0.51", "--mask", "255.255.255.0",
+                       "--gateway", "10.77.0.1"});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "0.80.194.119.0.1: 10.77.0.51 mask 255.255.255.0 gateway 10.77.0.1\n");
   EXPECT_EQ(cams[1].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 51}));
   EXPECT_EQ(cams[0].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 10}));
 
-  r = RunInViewer(*net, RunSetAddressCommand,
-                  {"--mac", "0.80.194.119.0.1", "--ip", "10.77.0.61", "--mask", "255.255.0.0", "--multicast"});
+  r = RunInViewer(
+      *net, RunSetAddressCommand,
+      {"--mac", "0.80.194.119.0.1", "--ip", "10.77.0.61", "--mask", "255.255.0.0", "--multicast"});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(cams[1].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 61}));
   EXPECT_EQ(cams[1].state->GetIdentity().mask, (camsim::Ipv4{255, 255, 0, 0}));

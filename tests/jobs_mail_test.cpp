@@ -37,8 +37,9 @@ TEST(MailJob, SendsWithLoginAttachmentAndTwoRecipients) {
   const std::string picture("\xFF\xD8 picture bytes \x00\x01\xFF\xD9", 22);
   std::ofstream(file, std::ios::binary) << picture;
   setenv("TAVIK_MAIL_PASSWORD", "s3cret!", 1);
-  Ran r = Mail({"--server", server.address(), "--from", "cam@example.org", "--to", "a@example.org,b@example.org",
-                "--subject", "Motion", "--text", "See the picture.", "--attach", file, "--login", "camuser"});
+  Ran r =
+      Mail({"--server", server.address(), "--from", "cam@example.org", "--to", "a@example.org,b@example.org",
+            "--subject", "Motion", "--text", "See the picture.", "--attach", file, "--login", "camuser"});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "sent to a@example.org,b@example.org\n");
   ASSERT_EQ(server.WaitLine("MESSAGE", 10000), "MESSAGE 0");

@@ -36,7 +36,8 @@ TEST(JobsProgram, DispatchesJobsAndRunsTheViewerBesideIt) {
   EXPECT_EQ(Shell(tavik + " no-such-job 2>/dev/null").second, 2);
   auto [help, help_rc] = Shell(tavik + " help");
   EXPECT_EQ(help_rc, 0);
-  for (const char* job : {"probe", "search", "set-address", "io", "time", "snapshot", "record", "mail", "view"})
+  for (const char* job :
+       {"probe", "search", "set-address", "io", "time", "snapshot", "record", "mail", "view"})
     EXPECT_NE(help.find(std::string("\n  ") + job + " "), std::string::npos) << job;
 }
 

@@ -69,9 +69,10 @@ int RunIoCommand(int argc, char** argv) {
   const std::string time = cli::Text(c, &CGif89a3::get_TimeString);
   if (json) {
     auto in = [&](long v) { return inputs ? std::to_string(v) : std::string("null"); };
-    std::printf("{\"in1\":%s,\"in2\":%s,\"out1\":%ld,\"out2\":%ld,\"image_upload\":%ld,\"image_email\":%ld,"
-                "\"time\":%s}\n",
-                in(in1).c_str(), in(in2).c_str(), o1, o2, upload, email, shell::JsonString(time).c_str());
+    std::printf(
+        "{\"in1\":%s,\"in2\":%s,\"out1\":%ld,\"out2\":%ld,\"image_upload\":%ld,\"image_email\":%ld,"
+        "\"time\":%s}\n",
+        in(in1).c_str(), in(in2).c_str(), o1, o2, upload, email, shell::JsonString(time).c_str());
   } else {
     auto in = [&](long v) { return inputs ? std::to_string(v) : std::string("n/a"); };
     std::printf("in1=%s\nin2=%s\nout1=%ld\nout2=%ld\nimage_upload=%ld\nimage_email=%ld\ntime=%s\n",

@@ -119,10 +119,17 @@ struct CameraOptions {
     opts->push_back({"--password", &password});
   }
   bool Check(const char* job, const char* usage) const {
-    if (host && !host->empty()) return true;
-    UsageError(job, "--host is required", usage);
-    return false;
+    if (!host || host->empty()) {
+      UsageError(job, "--host is required", usage);
+      return false;
+    }
+    if (host->size() > kMaxHost) {  // RemoteHost would cut it
+      UsageError(job, "--host is longer than 71 characters", usage);
+      return false;
+    }
+    return true;
   }
+  static constexpr size_t kMaxHost = 71;
 };
 
 // Credentials first, then RemoteHost, which finds the camera and settles its

@@ -30,9 +30,9 @@ constexpr size_t kMaxSetting = 259;
 
 int RunMailCommand(int argc, char** argv) {
   std::optional<std::string> server, from, to, subject, text, attach, login, wait;
-  std::vector<cli::Option> opts{{"--server", &server}, {"--from", &from},     {"--to", &to},
-                                {"--subject", &subject}, {"--text", &text},   {"--attach", &attach},
-                                {"--login", &login},   {"--wait", &wait}};
+  std::vector<cli::Option> opts{{"--server", &server},   {"--from", &from}, {"--to", &to},
+                                {"--subject", &subject}, {"--text", &text}, {"--attach", &attach},
+                                {"--login", &login},     {"--wait", &wait}};
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
   if (!server || server->empty() || !from || from->empty() || !to || to->empty())

@@ -65,7 +65,8 @@ int RunProbeCommand(int argc, char** argv) {
         std::printf(",%s:%s", shell::JsonString(key).c_str(), shell::JsonString(cli::Text(c, get)).c_str());
       SHORT status = 0;
       c.get_FoundDevServerStatus(&status);
-      std::printf(",\"status\":%d,\"uptime\":%ld", int(status), cli::Number(c, &CGif89a3::get_FoundDevUpTime));
+      std::printf(",\"status\":%d,\"uptime\":%ld", int(status),
+                  cli::Number(c, &CGif89a3::get_FoundDevUpTime));
     } else {
       std::fputs(",\"device\":null", stdout);
     }

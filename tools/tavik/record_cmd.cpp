@@ -33,13 +33,20 @@ constexpr size_t kMaxAviPath = 259;         // AVIFileName holds 259 bytes
 
 const char* NoticeText(intptr_t l) {
   switch (l) {
-    case 1: return "writing a frame failed";
-    case 2: return "the file passed its size limit";
-    case 3: return "the AVI file or its compressed stream could not be made";
-    case 7: return "free disk space fell below the minimum";
-    case 8: return "free disk space is below the minimum";
-    case 9: return "the system has no high-resolution counter";
-    default: return nullptr;
+    case 1:
+      return "writing a frame failed";
+    case 2:
+      return "the file passed its size limit";
+    case 3:
+      return "the AVI file or its compressed stream could not be made";
+    case 7:
+      return "free disk space fell below the minimum";
+    case 8:
+      return "free disk space is below the minimum";
+    case 9:
+      return "the system has no high-resolution counter";
+    default:
+      return nullptr;
   }
 }
 
@@ -90,7 +97,8 @@ intptr_t Pump(win::HWND host, int ms, Done done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     if (done()) return 0;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return 0;
     // Short steps: `done` reads fields the stream thread changes without a message.
     auto m = win::GetMessage(host, int(std::min<long long>(left.count(), 100)));
@@ -160,7 +168,8 @@ int RunRecordCommand(int argc, char** argv) {
     return cli::kFailed;
   }
   if (json)
-    std::printf("{\"file\":%s,\"bytes\":%ju,\"frames\":%ld}\n", shell::JsonString(*out).c_str(), size, n.frames);
+    std::printf("{\"file\":%s,\"bytes\":%ju,\"frames\":%ld}\n", shell::JsonString(*out).c_str(), size,
+                n.frames);
   else
     std::printf("%s: %ju bytes, %ld frames\n", out->c_str(), size, n.frames);
   if (ended_early) {

@@ -62,10 +62,10 @@ class Progress {
 
 using Getter = HRESULT (CGif89a3::*)(BSTR*);
 const std::vector<std::pair<const char*, Getter>> kColumns = {
-    {"name", &CGif89a3::get_FoundDevServerName},    {"model", &CGif89a3::get_FoundDevServerModel},
-    {"ip", &CGif89a3::get_FoundIPAddress},          {"mask", &CGif89a3::get_FoundSubnetMask},
+    {"name", &CGif89a3::get_FoundDevServerName},     {"model", &CGif89a3::get_FoundDevServerModel},
+    {"ip", &CGif89a3::get_FoundIPAddress},           {"mask", &CGif89a3::get_FoundSubnetMask},
     {"gateway", &CGif89a3::get_FoundDefaultGateway}, {"mac", &CGif89a3::get_FoundDevMACAddress},
-    {"firmware", &CGif89a3::get_FoundDevFWVersion}, {"location", &CGif89a3::get_FoundDevLocation},
+    {"firmware", &CGif89a3::get_FoundDevFWVersion},  {"location", &CGif89a3::get_FoundDevLocation},
 };
 
 void Print(CGif89a3& c, bool json) {

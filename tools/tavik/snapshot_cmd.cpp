@@ -62,7 +62,8 @@ bool WriteFile(const std::string& path, const uint8_t* bytes, size_t n) {
 // Waits for message `msg` on the host window until the deadline.
 bool WaitMessage(win::HWND host, uint32_t msg, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     auto m = win::GetMessage(host, int(left.count()));
     if (m && m->message == msg) return true;
@@ -92,8 +93,8 @@ int RunSnapshotCommand(int argc, char** argv) {
   if (wait && !cli::ParseLong(*wait, 1, 3600, &wait_s))
     return cli::UsageError(kJob, "--wait wants seconds from 1 to 3600", kUsage);
   if (raw && (stamp || mirror || rotate))
-    return cli::UsageError(kJob, "--raw takes the picture as sent: --stamp, --rotate and --mirror do not apply",
-                           kUsage);
+    return cli::UsageError(
+        kJob, "--raw takes the picture as sent: --stamp, --rotate and --mirror do not apply", kUsage);
   const std::string temp = TempBeside(*out);
   if (!raw && temp.size() > kMaxCapturePath)
     return cli::UsageError(kJob, "the path of FILE is too long", kUsage);

@@ -55,7 +55,8 @@ int RunTimeCommand(int argc, char** argv) {
   cli::CameraOptions cam;
   std::optional<std::string> set;
   bool set_now = false, json = false;
-  std::vector<cli::Option> opts{{"--set", &set}, {"--set-now", nullptr, &set_now}, {"--json", nullptr, &json}};
+  std::vector<cli::Option> opts{
+      {"--set", &set}, {"--set-now", nullptr, &set_now}, {"--json", nullptr, &json}};
   cam.AddTo(&opts);
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
@@ -93,8 +94,9 @@ int RunTimeCommand(int argc, char** argv) {
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
   if (json)
-    std::printf("{\"time\":%s,\"year\":%d,\"month\":%d,\"date\":%d,\"hour\":%d,\"minute\":%d,\"second\":%d}\n",
-                shell::JsonString(text).c_str(), y, mo, d, h, mi, s);
+    std::printf(
+        "{\"time\":%s,\"year\":%d,\"month\":%d,\"date\":%d,\"hour\":%d,\"minute\":%d,\"second\":%d}\n",
+        shell::JsonString(text).c_str(), y, mo, d, h, mi, s);
   else
     std::printf("%s\n", text);
   return cli::kOk;
