@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,18 @@ TEST_F(CameraJobs, RecordWritesAnAviThatFfprobeReads) {
           "-of csv=p=0 '" +
           avi + "'"),
       "msmpeg4v3," + std::to_string(frames) + "\n");
+}
+
+TEST_F(CameraJobs, RecordThatCannotStartSaysWhy) {
+  const auto t0 = std::chrono::steady_clock::now();
+  Ran r = Run(RunRecordCommand, {"--out", Path("missing/clip.avi"), "--seconds", "1"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("recording did not start: the AVI file or its compressed stream could not be made"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  // The first refusal ends the job; it does not wait out the start time.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
 }
 
 struct UsageCase {
