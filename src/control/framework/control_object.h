@@ -5,6 +5,11 @@
 // stock properties' notifications, drawing without a window, persistence
 // (which stores nothing) and the safety options.
 //
+// IGif89a3 (and IDispatch, the same pointer) has no IUnknown slots of its
+// own here: the reference a query for it adds belongs to the object and is
+// given back through any of its other interfaces (e.g. the IUnknown the
+// creator holds).
+//
 // Made only by the class object (module.h). Lives on its creator's thread:
 // every call, site callback and window message arrives there; the session's
 // worker threads never call the framework.
