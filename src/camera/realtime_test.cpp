@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "camera/base64.h"
@@ -209,6 +210,31 @@ TEST_F(RealTime, HttpSwitchOutcomes) {
     EXPECT_EQ(io.ImageUpload.load(), 0) << c.name;  // changes only through a read-back
     EXPECT_TRUE(peer.WaitFinished(c.connections, 2000));
     EXPECT_EQ(peer.connections(), c.connections) << c.name;
+  }
+}
+
+// The idle limit of both receives of a switch, against a camera that answers
+// and keeps the connection open: 100 ms for IOOut2, Timeout x 100 ms for the
+// others (1 s here).
+TEST_F(RealTime, HttpSwitchIdleLimits) {
+  conn.Timeout = 10;
+  struct Case {
+    SwitchItem item;
+    int64_t min_ms, max_ms;
+  } cases[] = {{SwitchItem::kIOOut2, 0, 900}, {SwitchItem::kIOOut1, 2000, 6000}};
+  for (const auto& c : cases) {
+    ScriptedPeer peer({
+        Script().ReadRequest().Send("HTTP/1.0 204 No Content\r\n\r\n").StayOpen(),
+        Script().ReadRequest().Send(Ok("Trigger1=1&Trigger2=1&ImageUpload=0&CurrentTime=1-2-3 4:5:6\r\n")).StayOpen(),
+    });
+    At(peer);
+    io.IOOut2 = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Switch(parts(), c.item, 1));
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(took.count(), c.min_ms) << int(c.item);
+    EXPECT_LT(took.count(), c.max_ms) << int(c.item);
+    EXPECT_EQ(io.IOOut2.load(), 1) << int(c.item);  // read back
   }
 }
 
