@@ -255,6 +255,25 @@ TEST_F(RecordingStepTest, PicturesThatDifferOrAreNotShown) {
   }
 }
 
+// Motion-only recording: the file opens at the first picture even when it is
+// not shown, and the first picture written takes slot 1 however late it
+// comes; later ones keep to the time line counted from the opening.
+TEST_F(RecordingStepTest, FirstShownPictureTakesSlotOne) {
+  Picture pic = Picture::Make(160, 120);
+  rec.Recording = 1;
+  OfferAt(pic, 0, /*show=*/false);
+  ASSERT_EQ(rec.RecordingInit.load(), 1);
+  EXPECT_EQ(rec.recorder.m_nSlot, 0);
+  OfferAt(pic, 2000);
+  EXPECT_EQ(rec.recorder.m_nSlot, 1);
+  OfferAt(pic, 2100);
+  EXPECT_EQ(rec.recorder.m_nSlot, 63);
+  rec.Recording = 0;
+  Offer(pic);
+  ExpectCompleteFile(Path(), 2, pic);
+  EXPECT_EQ(avi::probe::ProbeFile(Path()).pts, (std::vector<long>{1, 63}));
+}
+
 // StopRecordingImmediately while the pipeline is inside its recording step:
 // it waits for the step to end and then closes the file; nothing is lost.
 TEST_F(RecordingStepTest, StopImmediatelyWaitsForTheStep) {
