@@ -18,8 +18,10 @@ constexpr char kUsage[] =
     "1 HTTP, 0 datagrams and the camera's TCP protocol), the port, and the camera's\n"
     "device record: name, model, location, MAC, firmware/ROM/hardware versions,\n"
     "address, mask, gateway and protocol flags. When setting the address brought no\n"
-    "record, the camera is asked once more (ProbeCamera). The password may also come\n"
-    "from $TAVIK_PASSWORD.\n"
+    "record, the camera is asked once more (ProbeCamera); in TCP mode, which is also\n"
+    "what an address without a camera settles on, that is a datagram to the camera's\n"
+    "address, up to three tries of 5 s. The password may also come from\n"
+    "$TAVIK_PASSWORD.\n"
     "Exit status: 0 with a device record, 1 without one, 2 on a bad command line.\n";
 
 using Getter = HRESULT (CGif89a3::*)(BSTR*);
