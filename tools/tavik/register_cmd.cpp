@@ -75,8 +75,8 @@ int RunRegisterCommand(int argc, char** argv) {
   std::string self = module ? module : SelfPath();
   HRESULT hr = unregister ? DllUnregisterServer() : DllRegisterServer(self);
   if (FAILED(hr)) {
-    std::fprintf(stderr, "tavik register: %s failed (0x%08X) on '%s'\n", unregister ? "unregistration" : "registration",
-                 unsigned(hr), path.c_str());
+    std::fprintf(stderr, "tavik register: %s failed (0x%08X) on '%s'\n",
+                 unregister ? "unregistration" : "registration", unsigned(hr), path.c_str());
     return 1;
   }
   std::printf("%s %s\n", unregister ? "unregistered from" : "registered in", path.c_str());

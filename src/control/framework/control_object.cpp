@@ -13,9 +13,7 @@ void* As(ControlObject& o) {
   return static_cast<I*>(&o);
 }
 // IOleWindow is reached through two paths; the in-place object's is the one.
-void* AsOleWindow(ControlObject& o) {
-  return static_cast<IOleWindow*>(static_cast<IOleInPlaceObject*>(&o));
-}
+void* AsOleWindow(ControlObject& o) { return static_cast<IOleWindow*>(static_cast<IOleInPlaceObject*>(&o)); }
 // IDispatch is the automation interface itself (it is dual).
 void* AsAutomation(ControlObject& o) { return static_cast<IGif89a3*>(&o); }
 
@@ -182,6 +180,7 @@ HRESULT ControlObject::DoVerb(LONG verb, const RECT* pos) {
 // Always windowed, whatever the site offers: the window and its surface are
 // made here, at `pos` or at the extent's size.
 HRESULT ControlObject::InPlaceActivate(bool ui_activate, const RECT* pos) {
+  static_assert(kWindowOnly, "windowless activation is not built");
   if (Window() == 0) {
     int32_t w = pos ? pos->right - pos->left : ToPixels(extent_.cx);
     int32_t h = pos ? pos->bottom - pos->top : ToPixels(extent_.cy);
@@ -259,8 +258,8 @@ HRESULT ControlObject::SetExtent(DWORD aspect, const SIZEL* size) {
   if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
   if (!size) return E_POINTER;
   extent_ = *size;
-  natural_ = *size;  // a new extent is also the natural one
-  if (site_) {       // recompose on resize
+  if (kResizeNatural) natural_ = *size;
+  if (kRecomposeOnResize && site_) {
     site_->OnDataChange();
     site_->OnViewChange();
   }

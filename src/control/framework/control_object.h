@@ -110,6 +110,12 @@ class ControlObject final : public CGif89a3,
   HRESULT GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
   HRESULT SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
 
+  // The control flags: it always runs in a window of its own (a site's
+  // offer of windowless activation is not taken up), it recomposes when its
+  // extent changes, and a new extent is also its natural extent.
+  static constexpr bool kWindowOnly = true;
+  static constexpr bool kRecomposeOnResize = true;
+  static constexpr bool kResizeNatural = true;
   // Two inches square.
   static constexpr SIZEL kInitialExtent{5080, 5080};
 

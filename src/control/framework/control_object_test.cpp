@@ -419,8 +419,8 @@ TEST(ControlObject, PersistenceStoresNothing) {
   EXPECT_EQ(max, 0u);
 
   // Loading from any stream succeeds, reads nothing and restores nothing.
-  for (std::vector<uint8_t> bytes :
-       {std::vector<uint8_t>{}, std::vector<uint8_t>{0x00, 0x0C, 0x00, 0x00}, std::vector<uint8_t>(4096, 0xFF)}) {
+  for (std::vector<uint8_t> bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{0x00, 0x0C, 0x00, 0x00},
+                                     std::vector<uint8_t>(4096, 0xFF)}) {
     ByteStream s(bytes);
     EXPECT_EQ(ps->Load(&s), S_OK);
     EXPECT_EQ(s.position(), 0u);

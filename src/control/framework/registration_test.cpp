@@ -65,9 +65,9 @@ void Collect(const sys::RegistryStore& reg, const std::string& key, Expected* ou
 Expected Contents(const sys::RegistryStore& reg) {
   Expected all;
   for (auto& sub : reg.SubKeys("HKEY_CLASSES_ROOT")) Collect(reg, "HKEY_CLASSES_ROOT\\" + sub, &all);
-  for (const char* shared : {"HKEY_CLASSES_ROOT\\CLSID", "HKEY_CLASSES_ROOT\\TypeLib",
-                             "HKEY_CLASSES_ROOT\\Interface",
-                             "HKEY_CLASSES_ROOT\\TypeLib\\{F20FDCE1-A918-4081-A1A8-D54396A5E27A}"})
+  for (const char* shared :
+       {"HKEY_CLASSES_ROOT\\CLSID", "HKEY_CLASSES_ROOT\\TypeLib", "HKEY_CLASSES_ROOT\\Interface",
+        "HKEY_CLASSES_ROOT\\TypeLib\\{F20FDCE1-A918-4081-A1A8-D54396A5E27A}"})
     if (all.count(shared) && all[shared].empty()) all.erase(shared);
   return all;
 }
@@ -97,7 +97,8 @@ TEST(Registration, RoundTripWritesExactlyTheEntriesAndUnregisterLeavesNothing) {
 TEST(Registration, UnregisterKeepsOtherClassesAndTheirParents) {
   sys::RegistryStore reg;
   reg.SetValue("HKEY_CLASSES_ROOT\\CLSID\\{00000000-1111-2222-3333-444444444444}", "", "other");
-  reg.SetValue("HKEY_CLASSES_ROOT\\TypeLib\\{F20FDCE1-A918-4081-A1A8-D54396A5E27A}\\2.0", "", "a newer library");
+  reg.SetValue("HKEY_CLASSES_ROOT\\TypeLib\\{F20FDCE1-A918-4081-A1A8-D54396A5E27A}\\2.0", "",
+               "a newer library");
   ASSERT_EQ(RegisterServer(reg, kModule), S_OK);
   ASSERT_EQ(UnregisterServer(reg), S_OK);
   EXPECT_EQ(reg.GetValue("HKEY_CLASSES_ROOT\\CLSID\\{00000000-1111-2222-3333-444444444444}", ""), "other");

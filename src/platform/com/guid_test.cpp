@@ -20,13 +20,13 @@ TEST(Guid, ParsesEitherCaseWithOrWithoutBracesAndFormatsUpperCase) {
 TEST(Guid, RefusesMalformedTexts) {
   const char* bad[] = {
       "",
-      "{7F642DF6-9C09-49DF-99BF-1E1777F7EA92",   // one brace
-      "7F642DF6-9C09-49DF-99BF-1E1777F7EA92}",   // the other
-      "{7F642DF6-9C09-49DF-99BF-1E1777F7EA9}",   // short
-      "{7F642DF6-9C09-49DF-99BF-1E1777F7EA921}", // long
-      "{7F642DF6+9C09-49DF-99BF-1E1777F7EA92}",  // separator
-      "{7F642DF6-9C09-49DF-99BF1-E1777F7EA92}",  // separator moved
-      "{7F642DF6-9C09-49DG-99BF-1E1777F7EA92}",  // not hex
+      "{7F642DF6-9C09-49DF-99BF-1E1777F7EA92",    // one brace
+      "7F642DF6-9C09-49DF-99BF-1E1777F7EA92}",    // the other
+      "{7F642DF6-9C09-49DF-99BF-1E1777F7EA9}",    // short
+      "{7F642DF6-9C09-49DF-99BF-1E1777F7EA921}",  // long
+      "{7F642DF6+9C09-49DF-99BF-1E1777F7EA92}",   // separator
+      "{7F642DF6-9C09-49DF-99BF1-E1777F7EA92}",   // separator moved
+      "{7F642DF6-9C09-49DG-99BF-1E1777F7EA92}",   // not hex
       "(7F642DF6-9C09-49DF-99BF-1E1777F7EA92)",
   };
   for (const char* s : bad) EXPECT_FALSE(com::ParseGuid(s)) << s;

@@ -44,11 +44,20 @@ std::string Quote(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out + "\"";
@@ -68,11 +77,20 @@ bool Unquote(std::string_view s, size_t* pos, std::string* out) {
     if (c == '\\') {
       if (++i >= s.size()) return false;
       switch (s[i]) {
-        case '\\': *out += '\\'; break;
-        case '"': *out += '"'; break;
-        case 'n': *out += '\n'; break;
-        case 'r': *out += '\r'; break;
-        default: return false;
+        case '\\':
+          *out += '\\';
+          break;
+        case '"':
+          *out += '"';
+          break;
+        case 'n':
+          *out += '\n';
+          break;
+        case 'r':
+          *out += '\r';
+          break;
+        default:
+          return false;
       }
     } else {
       *out += c;
@@ -83,7 +101,8 @@ bool Unquote(std::string_view s, size_t* pos, std::string* out) {
 
 void Write(std::ostream& os, const std::string& path, const RegistryStore::Key& k) {
   os << '[' << path << "]\n";
-  for (const auto& [name, data] : k.values) os << (name.empty() ? std::string("@") : Quote(name)) << '=' << Quote(data) << '\n';
+  for (const auto& [name, data] : k.values)
+    os << (name.empty() ? std::string("@") : Quote(name)) << '=' << Quote(data) << '\n';
   for (const auto& [name, sub] : k.subkeys) Write(os, path + '\\' + name, sub);
 }
 

@@ -44,7 +44,11 @@ TEST(RegistryStore, KeysAndValuesCaseInsensitiveKeepingTheirCase) {
 
 TEST(RegistryStore, RefusesBadPaths) {
   sys::RegistryStore r;
-  const char* bad[] = {"", "CLSID\\{ABC}", "HKEY_NOWHERE\\x", "HKEY_CLASSES_ROOT\\\\x", "HKEY_CLASSES_ROOT\\x\\",
+  const char* bad[] = {"",
+                       "CLSID\\{ABC}",
+                       "HKEY_NOWHERE\\x",
+                       "HKEY_CLASSES_ROOT\\\\x",
+                       "HKEY_CLASSES_ROOT\\x\\",
                        "HKEY_CLASSES_ROOT\\a\nb"};
   for (const char* k : bad) {
     EXPECT_FALSE(r.CreateKey(k)) << k;
