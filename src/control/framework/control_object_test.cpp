@@ -325,7 +325,9 @@ TEST(ControlObject, InPlaceActivationIsAlwaysWindowed) {
     surface->CopyOut(&px, &width, &height);
     EXPECT_EQ(width, 192);
     EXPECT_EQ(height, 192);
-    if (with_site) EXPECT_EQ(site.calls, std::vector<std::string>{"activated windowed"});
+    if (with_site) {  // not asked about windowless activation
+      EXPECT_EQ(site.calls, std::vector<std::string>{"activated windowed"});
+    }
 
     // A second activation keeps the window.
     ASSERT_EQ(m.ole->DoVerb(OLEIVERB_SHOW, nullptr), S_OK);

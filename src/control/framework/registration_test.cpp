@@ -135,7 +135,9 @@ TEST(Registration, FailurePartWayPutsTheStoreBackAndReportsTheGroup) {
     for (bool registered_before : {false, true}) {
       FailingStore reg;
       reg.SetValue("HKEY_CLASSES_ROOT\\.other", "", "kept");
-      if (registered_before) ASSERT_EQ(RegisterServer(reg, "/old/tavik.ocx"), S_OK);
+      if (registered_before) {
+        ASSERT_EQ(RegisterServer(reg, "/old/tavik.ocx"), S_OK);
+      }
       const Expected before = Contents(reg);
       // The class key's deletion is the first write when it exists.
       reg.fail_at = c.fail_at + (registered_before ? 1 : 0);

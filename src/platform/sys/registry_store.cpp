@@ -35,7 +35,7 @@ std::vector<std::string_view> Split(std::string_view key) {
     start = bs + 1;
   }
   bool root_ok = false;
-  for (auto r : kRoots) root_ok = root_ok || !NoCaseLess()(parts[0], r) && !NoCaseLess()(r, parts[0]);
+  for (auto r : kRoots) root_ok = root_ok || (!NoCaseLess()(parts[0], r) && !NoCaseLess()(r, parts[0]));
   if (!root_ok) return {};
   return parts;
 }
