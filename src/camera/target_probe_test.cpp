@@ -179,6 +179,44 @@ TEST_F(TargetProbe, UnreachableSystemProxyIsDroppedAndTheCameraReachedDirectly) 
   EXPECT_EQ(peer.Received(0), "GET /HOME.htm HTTP/1.0\r\n\r\n");
 }
 
+// A system proxy text without ":" keeps ProxyServer and ProxyPort. The
+// RemoteWeb put then leaves ProxyFlag 1 untested; the RemoteHost put tests
+// the kept server and gives it up when nothing answers there.
+TEST_F(TargetProbe, SystemProxyWithoutPort) {
+  setenv("http_proxy", "http://proxyhost/", 1);
+  const uint16_t nothing = testsupport::UnusedPort();
+  conn.ProxyServer.set("127.0.0.1");
+  conn.ProxyPort = nothing;
+  conn.TCPMode = 1;
+  SetRemoteWeb(conn, cred, 0);
+  EXPECT_EQ(conn.ProxyFlag.load(), 1);
+  EXPECT_EQ(conn.ProxyServer.get(), "127.0.0.1");
+  EXPECT_EQ(conn.ProxyPort.load(), nothing);
+
+  session::Connection other;
+  other.ProxyServer.set("127.0.0.1");
+  other.ProxyPort = nothing;
+  ScriptedPeer peer({Timing(), Device("HTTP/1.0 200 OK\r\n\r\n")});
+  SetRemoteHost(other, cred, Url(peer));
+  EXPECT_EQ(other.ProxyFlag.load(), 0);
+  EXPECT_EQ(other.TCPMode.load(), 1);
+}
+
+// A proxy the host chose (ProxyFlag 1) that does not answer at the probe:
+// the probe gives it up at once, so even the timing request goes to the
+// camera in the direct form.
+TEST_F(TargetProbe, HostChosenProxyThatIsGoneIsGivenUp) {
+  conn.ProxyFlag = 1;
+  conn.ProxyServer.set("127.0.0.1");
+  conn.ProxyPort = testsupport::UnusedPort();
+  ScriptedPeer peer({Timing(), Device("HTTP/1.0 200 OK\r\n\r\n")});
+  SetRemoteHost(conn, cred, Url(peer));
+  EXPECT_EQ(conn.ProxyFlag.load(), 0);
+  EXPECT_EQ(conn.TCPMode.load(), 1);
+  EXPECT_EQ(peer.Received(0), "GET /HOME.htm HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(peer.Received(1).rfind("GET /DevInfo.CGI HTTP/1.0\r\n", 0), 0u);
+}
+
 TEST_F(TargetProbe, WebPortProbe) {
   conn.m_sHostName.set("127.0.0.1");
   conn.TCPMode = 1;
