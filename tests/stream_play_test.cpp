@@ -10,6 +10,7 @@
 
 #include "platform/sys/clock.h"
 #include "stream_fixture.h"
+#include "support/hanging_listener.h"
 #include "support/scripted_peer.h"
 
 using streamtest::Session;
@@ -92,6 +93,23 @@ TEST(WindowMessages, RouteToTheSession) {
   s.c->Play();
   s.c->WindowProc(win::WM_DESTROY, 0, 0);  // stops the video
   EXPECT_EQ(s.c->video.m_nPlayState.load(), 2);
+}
+
+// A camera whose connects hang: Stop must not wait for the connect time-out.
+TEST(Stop, EndsAConnectInProgress) {
+  for (int mode : {1, 0}) {
+    testsupport::HangingListener hang;
+    Session s(hang.port(), mode);
+    s.c->conn.m_lConnectTimeout = 30;
+    s.c->conn.Timeout = 30;
+    s.c->Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto t0 = std::chrono::steady_clock::now();
+    s.c->Stop();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(ms, 3000) << "TCPMode " << mode;
+    EXPECT_EQ(s.c->video.m_nPlayState.load(), 2) << "TCPMode " << mode;
+  }
 }
 
 TEST(FrameRate, CountsPerSecondBetweenReads) {

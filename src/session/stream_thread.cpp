@@ -109,8 +109,8 @@ void RunHttp(StreamParts& p) {
     Turn(p);
     if (!Playing(p.video)) return;
     camera::Target t = camera::Target::Of(p.conn);
-    int rc = t.use_proxy ? p.links.picture.Connect(t.proxy_port, t.proxy_server, t.connect_timeout_s)
-                         : p.links.picture.Connect(t.port, t.host, t.connect_timeout_s);
+    int rc = t.use_proxy ? p.links.picture.Connect(t.proxy_port, t.proxy_server, t.connect_timeout_s, w.WakeFd())
+                         : p.links.picture.Connect(t.port, t.host, t.connect_timeout_s, w.WakeFd());
     if (rc != 0) {
       w.Sleep(kHttpConnectRetryMs);
       continue;
@@ -180,7 +180,7 @@ void RunTcp(StreamParts& p) {
     Turn(p);
     if (!Playing(p.video)) break;
     int timeout = p.conn.Timeout.load();
-    if (client.Connect(p.conn.RemotePort.load(), p.conn.m_sHostName.get(), timeout) != 0) {
+    if (client.Connect(p.conn.RemotePort.load(), p.conn.m_sHostName.get(), timeout, w.WakeFd()) != 0) {
       w.Sleep(kTcpReconnectPauseMs);
       continue;
     }

@@ -49,6 +49,9 @@ class StreamWorkers {
   // Sleeps up to ms; returns early (false) once woken.
   bool Sleep(uint32_t ms);
   enum class Ready { kReadable, kWoken, kTimeout };
+  // A descriptor that becomes readable once woken (for waits the workers do
+  // not run themselves, e.g. a connect).
+  int WakeFd() const { return wake_fd_; }
   // Waits up to timeout_ms for fd to become readable, or for Wake().
   Ready WaitReadable(int fd, int timeout_ms);
   // The thread has set m_nPlayState = 2 (Stop may go on).

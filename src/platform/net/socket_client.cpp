@@ -53,7 +53,7 @@ void SetIoTimeouts(int fd) {
 
 SocketClient::~SocketClient() { Close(); }
 
-int SocketClient::Connect(int port, std::string_view address, int timeout_s) {
+int SocketClient::Connect(int port, std::string_view address, int timeout_s, int cancel_fd) {
   Close();
   if (port < 0 || port > 65535) return -1;
   sockaddr_in sa{};
@@ -63,7 +63,7 @@ int SocketClient::Connect(int port, std::string_view address, int timeout_s) {
 
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (timeout_s < 0) {
+  if (timeout_s < 0 && cancel_fd < 0) {
     // The system's own connect time-out.
     if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
       ::close(fd);
@@ -78,15 +78,18 @@ int SocketClient::Connect(int port, std::string_view address, int timeout_s) {
       return -1;
     }
     if (rc != 0) {
-      pollfd p{fd, POLLOUT, 0};
-      int64_t limit_ms = static_cast<int64_t>(timeout_s) * 1000;
+      pollfd p[2] = {{fd, POLLOUT, 0}, {cancel_fd, POLLIN, 0}};
+      const nfds_t count = cancel_fd >= 0 ? 2 : 1;
+      // A negative time-out with a cancel descriptor waits until cancelled
+      // or until the system gives up on the connect.
+      int64_t limit_ms = timeout_s < 0 ? -1 : static_cast<int64_t>(timeout_s) * 1000;
       auto start = Clock::now();
       for (;;) {
-        int64_t left = limit_ms - MsSince(start);
-        if (left < 0) left = 0;
-        int n = poll(&p, 1, static_cast<int>(left));
+        int64_t left = limit_ms < 0 ? -1 : limit_ms - MsSince(start);
+        if (limit_ms >= 0 && left < 0) left = 0;
+        int n = poll(p, count, static_cast<int>(left));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
+        if (n <= 0 || (count == 2 && p[1].revents != 0)) {
           ::close(fd);
           return -1;
         }

@@ -35,7 +35,9 @@ class SocketClient {
 
   // 0 on success; non-zero when the name does not resolve, the peer refuses
   // or the time-out passes. Any connection already held is closed first.
-  int Connect(int port, std::string_view address, int timeout_s);
+  // When cancel_fd is given (>= 0), the connect also gives up as soon as that
+  // descriptor becomes readable (a stream thread asked to stop).
+  int Connect(int port, std::string_view address, int timeout_s, int cancel_fd = -1);
 
   // Reads and drops whatever has already arrived, 256 bytes at a time.
   void ClearReceiveBuffer();

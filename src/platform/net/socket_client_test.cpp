@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "support/hanging_listener.h"
 #include "support/scripted_peer.h"
 
 namespace {
@@ -44,6 +48,27 @@ TEST(SocketClient, ConnectFailures) {
   EXPECT_NE(c.Connect(80, "no-such-host..invalid", 2), 0);
   EXPECT_NE(c.Connect(80, "", 2), 0);
   EXPECT_FALSE(c.IsConnected());
+  EXPECT_EQ(c.Handle(), -1);
+}
+
+TEST(SocketClient, ConnectGivesUpWhenCancelled) {
+  testsupport::HangingListener hang;
+  net::SocketClient c;
+  auto t0 = Clock::now();
+  EXPECT_NE(c.Connect(hang.port(), "127.0.0.1", 1), 0);  // the time-out alone
+  EXPECT_GE(MsSince(t0), 900);
+
+  int cancel = eventfd(0, EFD_CLOEXEC);
+  std::thread asker([cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    uint64_t one = 1;
+    (void)!write(cancel, &one, sizeof one);
+  });
+  t0 = Clock::now();
+  EXPECT_NE(c.Connect(hang.port(), "127.0.0.1", 20, cancel), 0);
+  EXPECT_LT(MsSince(t0), 5000);
+  asker.join();
+  close(cancel);
   EXPECT_EQ(c.Handle(), -1);
 }
 
