@@ -13,3 +13,4 @@ int RunSnapshotCommand(int argc, char** argv);
 int RunRecordCommand(int argc, char** argv);
 int RunMailCommand(int argc, char** argv);
 int RunViewCommand(int argc, char** argv);
+int RunRegisterCommand(int argc, char** argv);

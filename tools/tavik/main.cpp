@@ -27,6 +27,7 @@ const char kUsage[] =
     "  record ...              record the live video to an AVI file\n"
     "  mail ...                send an e-mail with an attached file\n"
     "  view ...                the live viewer window (runs tavik-view)\n"
+    "  register ...            register or unregister the control in the registry store\n"
     "                          'tavik JOB --help' explains each job\n"
     "  help                    this text; 'tavik shell --help' explains the statements\n";
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   if (cmd == "record") return RunRecordCommand(argc - 1, argv + 1);
   if (cmd == "mail") return RunMailCommand(argc - 1, argv + 1);
   if (cmd == "view") return RunViewCommand(argc - 1, argv + 1);
+  if (cmd == "register") return RunRegisterCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "tavik: unknown command '%s'\n%s", cmd.c_str(), kUsage);
   return 2;
 }
