@@ -87,7 +87,9 @@ TEST_F(ConfigHttp, AnswersThatAreNotABlock) {
       {"body shorter than declared: bad answer",
        Http200(std::vector<uint8_t>(good.begin(), good.begin() + 4000), 8192), 0, 15, false},
       {"no Content-Length", "HTTP/1.0 200 OK\r\n\r\nxxxx", 0, 15, false},
-      {"not 200", "HTTP/1.0 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", 0, 15, false},
+      {"not 200, though a whole block follows",
+       "HTTP/1.0 401 Unauthorized\r\nContent-Length: 8192\r\n\r\n" + std::string(good.begin(), good.end()), 0,
+       15, false},
       {"header does not end in the first 1024 bytes",
        "HTTP/1.0 200 OK\r\nContent-Length: 8192\r\nX: " + std::string(1100, 'a'), 0, 15, false},
   };
@@ -269,6 +271,7 @@ TEST_F(ConfigDatagram, WriteCarriesApplyFlagsInChunkSeven) {
   ASSERT_EQ(r, -1);
   com::Bstr name(u"SysLocation");
   c.SetConfigValue(name.get(), com::Variant::Str(u"upstairs").get());
+  c.conn.ErrCode = 77;
   c.SetConfig(2, 0x1234, &r);
   EXPECT_EQ(r, -1);
   EXPECT_EQ(c.conn.ErrCode.load(), -1);
