@@ -132,6 +132,59 @@ TEST_F(DeviceHttp, GetTime) {
   EXPECT_EQ(r, 0);
   EXPECT_EQ(c.conn.ErrCode.load(), 15);
   EXPECT_EQ(y, 1234);
+
+  // The status is not looked at: the date text alone decides.
+  ScriptedPeer odd({Script()
+                        .ReadRequest()
+                        .Send("HTTP/1.0 500 Oops\r\n\r\nDate_manual=2006-3-4&Time_manual=5:6:7\r\n")
+                        .Close()});
+  Aim(c, 1, odd.port());
+  c.GetTime(&s, &mi, &h, &d, &mo, &day, &y, &r);
+  EXPECT_EQ(r, -1);
+  EXPECT_EQ(y, 2006);
+  EXPECT_EQ(s, 7);
+}
+
+// The idle limit of the answer, against a camera that answers and keeps the
+// connection open: SetImageConfig waits Timeout x 100 ms, the others
+// Timeout seconds.
+TEST(DeviceHttpIdle, SetImageConfigWaitsATenthOfTheOthers) {
+  using Call = void (*)(CGif89a3&);
+  struct Case {
+    const char* name;
+    Call call;
+    int64_t min_ms, max_ms;
+  } cases[] = {
+      {"SetImageConfig",
+       [](CGif89a3& c) {
+         LONG r = 0;
+         c.SetImageConfig(0, 0, 0, 0, 0, 0, 0, &r);
+         EXPECT_EQ(r, -1);
+       },
+       0, 1500},
+      {"SetTime",
+       [](CGif89a3& c) {
+         LONG r = 0;
+         c.SetTime(1, 1, 1, 1, 1, 1, 2004, &r);
+         EXPECT_EQ(r, -1);
+       },
+       2900, 6000},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptedPeer peer({Script().ReadRequest().Send("HTTP/1.0 204 No Content\r\n\r\n").StayOpen()});
+    CGif89a3 c;
+    c.conn.m_sHostName.set("127.0.0.1");
+    c.conn.ProxyFlag = 0;
+    c.conn.TCPMode = 1;
+    c.conn.Timeout = 3;
+    c.conn.RemotePort = peer.port();
+    auto start = Clock::now();
+    k.call(c);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_GE(took, k.min_ms);
+    EXPECT_LT(took, k.max_ms);
+  }
 }
 
 TEST_F(DeviceHttp, IsRequireAuthenticationByStatus) {
