@@ -136,12 +136,12 @@ TEST_F(DeviceHttp, GetTime) {
   // The status is not looked at: the date text alone decides.
   ScriptedPeer odd({Script()
                         .ReadRequest()
-                        .Send("HTTP/1.0 500 Oops\r\n\r\nDate_manual=2006-3-4&Time_manual=5:6:7\r\n")
+                        .Send("HTTP/1.0 500 Oops\r\n\r\nDate_manual=1999-3-4&Time_manual=5:6:7\r\n")
                         .Close()});
   Aim(c, 1, odd.port());
   c.GetTime(&s, &mi, &h, &d, &mo, &day, &y, &r);
   EXPECT_EQ(r, -1);
-  EXPECT_EQ(y, 2006);
+  EXPECT_EQ(y, 1999);
   EXPECT_EQ(s, 7);
 }
 
