@@ -2,9 +2,12 @@
 // output switching, in HTTP mode and in TCP mode with the challenge login.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "camsim/camsim.h"
 #include "control/gif89a3.h"
@@ -86,6 +89,37 @@ TEST_F(CameraCamsim, TcpCameraWithChallengeLogin) {
   EXPECT_EQ(cam.put_IOOut2(1), S_OK);
   EXPECT_EQ(state->Io().out2, 1);
   EXPECT_EQ(Get(&CGif89a3::get_IOOut2), 1);
+}
+
+// The one real-time connection serves callers on two threads at once (the
+// host's and, in a viewer, the stream's): each query and each switch gets
+// its own answer, and all of them travel over the same connection.
+TEST_F(CameraCamsim, TcpRealTimeConnectionServesTwoThreads) {
+  auto state = std::make_shared<camsim::CameraState>();
+  camsim::TcpCamera tcp(state);
+  cam.conn.TCPMode = 0;
+  cam.conn.RemotePort = tcp.port();
+  constexpr int kCalls = 150;
+  std::atomic<int> failed_queries{0}, failed_switches{0};
+  std::thread queries([&] {
+    for (int i = 0; i < kCalls; ++i) {
+      LONG v = 0;
+      cam.GetRealTimeData(&v);
+      if (v != -1) ++failed_queries;
+    }
+  });
+  std::thread switches([&] {
+    for (int i = 0; i < kCalls; ++i)
+      if (cam.put_IOOut1(i & 1) != S_OK) ++failed_switches;
+  });
+  queries.join();
+  switches.join();
+  EXPECT_EQ(failed_queries.load(), 0);
+  EXPECT_EQ(failed_switches.load(), 0);
+  EXPECT_EQ(state->Io().out1, (kCalls - 1) & 1);
+  std::set<uint64_t> connections;
+  for (const auto& r : tcp.requests()) connections.insert(r.connection);
+  EXPECT_EQ(connections.size(), 1u);
 }
 
 }  // namespace
