@@ -1,11 +1,16 @@
 #include "camera/target_probe.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "camera/base64.h"
 #include "camera/dotted_text.h"
@@ -156,6 +161,39 @@ TEST_F(TargetProbe, NothingListeningGivesTcpModeAndKeepsTheTimeout) {
   SetRemoteHost(conn, cred, "127.0.0.1");
   EXPECT_EQ(conn.m_bPortInHost.load(), 1);
   EXPECT_EQ(conn.RemotePort.load(), 8481);
+}
+
+// A camera that answers the timing request and then stops listening: the
+// device request finds no one (step 9). TCP mode, the port from the text,
+// and the connect time-out measured by the timing request.
+TEST_F(TargetProbe, NoSecondConnectionGivesTcpModeWithTheMeasuredTimeout) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const uint16_t port = ntohs(a.sin_port);
+  std::thread camera([listener] {
+    int c = ::accept(listener, nullptr, nullptr);
+    ::close(listener);  // no second connection
+    if (c < 0) return;
+    char buf[256];
+    (void)::recv(c, buf, sizeof buf, 0);
+    const char answer[] = "HTTP/1.0 200 OK\r\n\r\nhome";
+    (void)::send(c, answer, sizeof answer - 1, MSG_NOSIGNAL);
+    ::close(c);
+  });
+  conn.ProxyFlag = 0;
+  SetRemoteHost(conn, cred, "127.0.0.1:" + std::to_string(port));
+  camera.join();
+  EXPECT_EQ(conn.TCPMode.load(), 0);
+  EXPECT_EQ(conn.RemotePort.load(), port);
+  EXPECT_EQ(conn.m_lConnectTimeout.load(), 15);
+  EXPECT_EQ(conn.ProxyFlag.load(), 0);
 }
 
 TEST_F(TargetProbe, ConnectTimeoutFromASlowTimingAnswer) {
