@@ -74,6 +74,28 @@ TEST(Gdi, StretchDrawsScaledAndClipped) {
   EXPECT_EQ(StretchDIBits(s, 0, 0, 0, 4, d.header(), nullptr, d.pixels()), 0);
 }
 
+// Every pixel of a scaled drawing is the nearest source pixel, for sizes
+// that take the half-size path and sizes that do not.
+TEST(Gdi, StretchPicksTheNearestSourcePixel) {
+  struct Case { int sw, sh, dw, dh, x0; };
+  const Case cases[] = {{640, 480, 320, 240, 0}, {22, 10, 11, 5, 0}, {23, 9, 11, 4, 0},
+                        {640, 480, 320, 240, -3}, {30, 20, 45, 17, 2}, {9, 9, 4, 4, 0}};
+  for (const Case& c : cases) {
+    image::Dib d;
+    ASSERT_EQ(d.Allocate(c.sw, c.sh, 24), image::Status::kOk);
+    uint32_t seed = 7;
+    for (size_t i = 0; i < d.size_bytes(); ++i) d.pixels()[i] = uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+    Surface s(c.dw, c.dh);
+    StretchDIBits(s, c.x0, 0, c.dw, c.dh, d.header(), nullptr, d.pixels());
+    for (int y = 0; y < c.dh; ++y)
+      for (int x = std::max(0, c.x0); x < std::min(c.dw, c.x0 + c.dw); ++x) {
+        const uint8_t* p = d.top_row(int(int64_t(y) * c.sh / c.dh)) + int64_t(x - c.x0) * c.sw / c.dw * 3;
+        ASSERT_EQ(s.pixel(x, y), uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+            << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Gdi, DrawTextPlacementByFlags) {
   struct Case {
     uint32_t flags;

@@ -144,6 +144,9 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
   const int32_t vw = c.right - c.left;
   if (cols.size() < size_t(std::max(vw, 0))) cols.resize(vw);
   for (int32_t x = 0; x < vw; ++x) cols[x] = uint32_t(image::NearestSource(c.left + x - x0, sw, dw)) * B;
+  // Columns exactly two source pixels apart (a picture shown at half size).
+  bool halving = vw >= 4;
+  for (int32_t x = 1; halving && x < vw; ++x) halving = cols[x] == cols[x - 1] + 6 * (B == 3);
   int rows = 0;
   for (int32_t y = c.top; y < c.bottom && vw > 0; ++y, ++rows) {
     const uint8_t* src = DibRow(bmi, bits, image::NearestSource(y - y0, sh, dh));
@@ -153,6 +156,22 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
       // column is read byte by byte so no load reaches past its row.
       const uint32_t last = uint32_t(sw - 1) * 3;
       int32_t x = 0;
+      if (halving) {
+        // The common preview (half the camera's size): source columns 2x,
+        // four pixels per turn from two eight-byte loads.
+        const uint8_t* sp = src + cols[0];
+        for (; x + 4 <= vw && cols[x + 3] + 4 <= last; x += 4, sp += 24) {
+          uint64_t a, b;
+          std::memcpy(&a, sp, 8);        // pixel 0 at bytes 0-2, pixel 1 at 6-7 (+ byte 8)
+          std::memcpy(&b, sp + 12, 8);   // pixel 2 at bytes 0-2, pixel 3 at 6-7 (+ byte 8)
+          const uint32_t c1 = uint32_t(a >> 48) | uint32_t(sp[8]) << 16;
+          const uint32_t c3 = uint32_t(b >> 48) | uint32_t(sp[20]) << 16;
+          dst[x] = uint32_t(a) & 0xFFFFFF;
+          dst[x + 1] = c1;
+          dst[x + 2] = uint32_t(b) & 0xFFFFFF;
+          dst[x + 3] = c3;
+        }
+      }
       for (; x < vw && cols[x] < last; ++x) {
         uint32_t v;
         std::memcpy(&v, src + cols[x], 4);
