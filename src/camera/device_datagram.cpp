@@ -32,7 +32,7 @@ DatagramResult RunDatagramCommand(DatagramCommand& cmd) {
     }
     std::vector<uint8_t> answer(cmd.answer_size);
     len = int(answer.size());
-    int rc = sock.Receive(answer.data(), len, cmd.wait_s);
+    int rc = sock.ReceiveFromTarget(answer.data(), len, cmd.wait_s);
     if (rc != 0 && rc != 1) {
       r.outcome = DatagramOutcome::kNoAnswer;
       sock.Close();

@@ -5,9 +5,10 @@
 // Each try opens a socket aimed at the camera, sends the frame and waits for
 // one datagram. A failed open or send ends the command at once; silence
 // closes the socket and (where the command asks) pauses 300 ms before the next
-// try; the first datagram that arrives decides: it belongs to the command when
-// it repeats the sequence value and carries the camera's MAC, otherwise the
-// command ends with "answer from elsewhere".
+// try; the first datagram that arrives from the camera's address decides (a
+// datagram from any other sender is passed over within the same wait): it
+// belongs to the command when it repeats the sequence value and carries the
+// camera's MAC, otherwise the command ends with "answer from elsewhere".
 #pragma once
 #include <array>
 #include <cstdint>

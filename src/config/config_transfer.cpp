@@ -67,7 +67,7 @@ int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, u
         return 0;
       }
       len = int(answer.size());
-      int rc = sock.Receive(answer.data(), len, wait_s);
+      int rc = sock.ReceiveFromTarget(answer.data(), len, wait_s);
       if (rc != 0 && rc != 1) {
         conn.ErrCode = camera::kErrBadAnswer;
         continue;
@@ -112,7 +112,7 @@ int32_t WriteByDatagram(session::Connection& conn, std::span<const uint8_t> bloc
         return camera::kErrSendFailed;
       }
       len = int(answer.size());
-      int rc = sock.Receive(answer.data(), len, wait_s);
+      int rc = sock.ReceiveFromTarget(answer.data(), len, wait_s);
       if (rc != 0 && rc != 1) {
         conn.ErrCode = camera::kErrBadAnswer;
         result = camera::kErrBadAnswer;

@@ -2,6 +2,9 @@
 // session's image, over HTTP ("/CONFIG.CGI", TCPMode 1 and 2) or in eight
 // datagrams of 1024 bytes (TCPMode 0).
 //
+// Chunk answers are taken only from the camera's address (datagrams from any
+// other sender are passed over within the same wait).
+//
 // Both run on the caller's (host) thread and block it. They write ErrCode in
 // `conn` as the operation's outcome table says, and return the member's pVal.
 // While TCPMode is 99 they wait a bounded time (session::WaitForSettledMode)

@@ -92,6 +92,15 @@ int DatagramSocket::Send(const void* data, int& len) {
 }
 
 int DatagramSocket::Receive(void* buf, int& len, int timeout_seconds, sockaddr_in* from) {
+  return ReceiveFrom(buf, len, timeout_seconds, from, false);
+}
+
+int DatagramSocket::ReceiveFromTarget(void* buf, int& len, int timeout_seconds) {
+  return ReceiveFrom(buf, len, timeout_seconds, nullptr, true);
+}
+
+int DatagramSocket::ReceiveFrom(void* buf, int& len, int timeout_seconds, sockaddr_in* from,
+                                bool target_only) {
   const int size = len;
   len = 0;
   if (fd_ < 0 || size < 0) return kFailure;
@@ -115,6 +124,7 @@ int DatagramSocket::Receive(void* buf, int& len, int timeout_seconds, sockaddr_i
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       return kFailure;
     }
+    if (target_only && src.sin_addr.s_addr != target_.sin_addr.s_addr) continue;
     if (from) *from = src;
     if (n > size) {
       len = size;

@@ -52,6 +52,12 @@ class DatagramSocket {
   // or an error. from (optional) receives the sender's address.
   int Receive(void* buf, int& len, int timeout_seconds, sockaddr_in* from = nullptr);
 
+  // As Receive, for a request sent to one address: datagrams from any other
+  // sender are passed over, and the wait goes on to the same end. An answer
+  // to such a request can only come from there; a bystander's datagram must
+  // neither be taken for it nor cut the wait short.
+  int ReceiveFromTarget(void* buf, int& len, int timeout_seconds);
+
   void Close();
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -59,6 +65,8 @@ class DatagramSocket {
   const sockaddr_in& target() const { return target_; }
 
  private:
+  int ReceiveFrom(void* buf, int& len, int timeout_seconds, sockaddr_in* from, bool target_only);
+
   int fd_ = -1;
   sockaddr_in target_{};
 };

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -54,6 +56,42 @@ TEST_F(Pair, NothingWithinTimeOutIsNeitherZeroNorOne) {
   EXPECT_NE(r, 0);
   EXPECT_NE(r, 1);
   EXPECT_EQ(len, 0);
+}
+
+// A request sent to one address: a bystander's datagram is passed over and
+// does not cut the wait short or lengthen it; the target's answer is taken.
+TEST(DatagramSocket, ReceiveFromTargetPassesOverOtherSenders) {
+  net::DatagramSocket client, peer, bystander;
+  ASSERT_EQ(client.Create(0, 9, "127.0.0.1", "127.0.0.1"), 0);  // aimed at 127.0.0.1
+  ASSERT_EQ(peer.Create(0, LocalPort(client), "127.0.0.1", "127.0.0.1"), 0);
+  if (bystander.Create(0, LocalPort(client), "127.0.0.1", "127.0.0.2") != 0)
+    GTEST_SKIP() << "no 127.0.0.2 to send from";
+
+  int n = 7;
+  ASSERT_EQ(bystander.Send("forgery", n), 0);
+  n = 6;
+  ASSERT_EQ(peer.Send("answer", n), 0);
+  char buf[32] = {};
+  int len = sizeof buf;
+  ASSERT_EQ(client.ReceiveFromTarget(buf, len, 1), 0);
+  EXPECT_EQ(std::string(buf, size_t(len)), "answer");
+
+  n = 7;
+  ASSERT_EQ(bystander.Send("forgery", n), 0);
+  auto start = std::chrono::steady_clock::now();
+  len = sizeof buf;
+  EXPECT_NE(client.ReceiveFromTarget(buf, len, 1), 0);
+  EXPECT_EQ(len, 0);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(took.count(), 900);
+  EXPECT_LT(took.count(), 1900);
+
+  // Receive takes any sender, as the broadcast callers need.
+  n = 7;
+  ASSERT_EQ(bystander.Send("forgery", n), 0);
+  len = sizeof buf;
+  EXPECT_EQ(client.Receive(buf, len, 1), 0);
+  EXPECT_EQ(std::string(buf, size_t(len)), "forgery");
 }
 
 TEST(DatagramSocket, UnresolvableTargetFailsAndClosedSocketRefusesWork) {
