@@ -167,13 +167,13 @@ TEST_F(ConfigHttp, OlderBlockReadConvertsAndWritesBack) {
   EXPECT_EQ(config::GetText(c.config.m_byConfig, 44, 32), "old-cam");
 
   com::Bstr ip(u"SysIPAddress");
-  c.SetConfigValue(ip.get(), com::Variant::Str(u"192.168.7.9").get());
+  c.SetConfigValue(ip.get(), com::Variant::Str(u"127.7.7.9").get());
   c.SetConfig(0, 0, &r);
   EXPECT_EQ(r, -1);
   ASSERT_TRUE(peer.WaitFinished(2, 5000));
   std::string body = BodyOf(peer.Received(1));
   ASSERT_EQ(body.size(), 8192u);
-  EXPECT_EQ(std::string(body.data() + 192), "192.168.7.9");
+  EXPECT_EQ(std::string(body.data() + 192), "127.7.7.9");
   EXPECT_EQ(uint8_t(body[1000]), 0x5C);
   EXPECT_EQ(std::string(body.data() + 16), "old-cam");
   for (size_t i = 1856; i < 8192; ++i) ASSERT_EQ(body[i], 0) << i;

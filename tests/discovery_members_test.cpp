@@ -29,7 +29,7 @@ DeviceRecord Record(uint8_t last_mac, uint8_t ip_last) {
   std::memcpy(&r[rec::kMac], mac, 6);
   const uint8_t fw[4] = {0, 'a', 19, 1};
   std::memcpy(&r[rec::kFWVersion], fw, 4);
-  const uint8_t ip[4] = {192, 168, 0, ip_last};
+  const uint8_t ip[4] = {127, 77, 0, ip_last};
   std::memcpy(&r[rec::kIPAddress], ip, 4);
   r[rec::kUpTime] = 0x10;
   r[rec::kUpTime + 1] = 0x27;  // 10000
@@ -52,7 +52,7 @@ TEST(FoundDevices, IndexSelectsListEntryOrCurrentDevice) {
 
   c.put_FoundIndex(1);
   EXPECT_EQ(Text(&CGif89a3::get_FoundDevMACAddress, c), "0.80.194.1.2.4");
-  EXPECT_EQ(Text(&CGif89a3::get_FoundDevIPAddress, c), "192.168.0.11");  // no port for list entries
+  EXPECT_EQ(Text(&CGif89a3::get_FoundDevIPAddress, c), "127.77.0.11");  // no port for list entries
   EXPECT_EQ(Text(&CGif89a3::get_FoundDevFWVersion, c), "1.19a");
   EXPECT_EQ(Text(&CGif89a3::get_FoundDevServerName, c), "Caf\xE9");
   EXPECT_EQ(Text(&CGif89a3::get_FoundDevLocation, c), std::string(64, 'L'));
@@ -65,10 +65,10 @@ TEST(FoundDevices, IndexSelectsListEntryOrCurrentDevice) {
 
   c.put_FoundIndex(-1);
   EXPECT_EQ(Text(&CGif89a3::get_FoundDevMACAddress, c), "0.80.194.1.2.5");
-  EXPECT_EQ(Text(&CGif89a3::get_FoundDevIPAddress, c), "192.168.0.12:8080");
-  EXPECT_EQ(Text(&CGif89a3::get_FoundIPAddress, c), "192.168.0.12");
+  EXPECT_EQ(Text(&CGif89a3::get_FoundDevIPAddress, c), "127.77.0.12:8080");
+  EXPECT_EQ(Text(&CGif89a3::get_FoundIPAddress, c), "127.77.0.12");
   c.conn.m_bPortInHost = 0;
-  EXPECT_EQ(Text(&CGif89a3::get_FoundDevIPAddress, c), "192.168.0.12");
+  EXPECT_EQ(Text(&CGif89a3::get_FoundDevIPAddress, c), "127.77.0.12");
 }
 
 // Indexes naming no record (the initial 0 of an empty list among them) give
@@ -92,11 +92,11 @@ TEST(FoundDevices, IndexOutsideTheListGivesEmptyResults) {
 
 TEST(LocalUUIDMembers, RoundTripAndRefusals) {
   CGif89a3 c;
-  const com::Variant text = com::Variant::Str(u"0.80.194.1.2.3.192.168.0.10");
+  const com::Variant text = com::Variant::Str(u"0.80.194.1.2.3.127.77.0.10");
   EXPECT_EQ(c.SetLocalUUID(5, text.get()), S_OK);
   BSTR b = nullptr;
   ASSERT_EQ(c.GetLocalUUID(5, &b), S_OK);
-  EXPECT_EQ(com::BstrToAnsi(b), "0.80.194.1.2.3.192.168.0.10");
+  EXPECT_EQ(com::BstrToAnsi(b), "0.80.194.1.2.3.127.77.0.10");
   SysFreeString(b);
 
   const auto before = c.disc.m_byLocalUUID;
