@@ -180,6 +180,33 @@ TEST(Pipeline, MotionReactions) {
   }
 }
 
+// The reference after a run holds the picture as compared — rotated and
+// mirrored, but without the date stamp drawn after the comparison.
+TEST(Pipeline, ReferenceIsThePictureWithoutTheStamp) {
+  const auto jpeg = QuadrantJpeg(320, 240, R, G, B, W);
+  for (int angle : {0, 90}) {
+    SCOPED_TRACE(angle);
+    Rig rig;
+    rig.video.RotateAngle = angle;
+    rig.video.Mirror = 1;
+    rig.video.DisplayDateMode = 1;
+    rig.motion.MotionDetectMode = 2;
+    rig.Run(jpeg);
+    rig.Run(jpeg);
+    EXPECT_TRUE(rig.Drain().empty());  // the same picture twice: no motion although the stamp is drawn
+    // The same orientation without stamp or motion, decoded afresh.
+    Rig plain;
+    plain.video.RotateAngle = angle;
+    plain.video.Mirror = 1;
+    plain.motion.MotionDetectMode = 2;
+    plain.Run(jpeg);
+    EXPECT_EQ(std::memcmp(rig.motion.m_byMotionRef.get(), plain.motion.m_byMotionRef.get(), 320 * 240 * 3), 0);
+    // What was shown carried the stamp: its box is not the picture's colour.
+    EXPECT_NE(rig.Pixel(rig.video.PreviewWidth - 75, rig.video.PreviewHeight - 10),
+              plain.Pixel(plain.video.PreviewWidth - 75, plain.video.PreviewHeight - 10));
+  }
+}
+
 TEST(Pipeline, MotionOnlyRecordingShowsOnePictureASecond) {
   // Bit 4 on a still scene: only the first picture and one a second are
   // shown to the recorder; a moving picture is shown and restarts the second.
