@@ -1,11 +1,9 @@
-// Base64 of RFC 2045: the alphabet A-Z a-z 0-9 + /, "=" padding to a multiple
-// of four characters, no line breaks.
+// The camera credential's Base64 (RFC 2045, "=" padding, no line breaks).
 #pragma once
-#include <string>
-#include <string_view>
+#include "util/base64.h"
 
 namespace camera {
 
-std::string Base64Encode(std::string_view bytes);
+using util::Base64Encode;
 
 }  // namespace camera

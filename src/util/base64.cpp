@@ -1,8 +1,8 @@
-#include "camera/base64.h"
+#include "util/base64.h"
 
 #include <cstdint>
 
-namespace camera {
+namespace util {
 
 std::string Base64Encode(std::string_view bytes) {
   static constexpr char kAlphabet[] =
@@ -30,4 +30,4 @@ std::string Base64Encode(std::string_view bytes) {
   return out;
 }
 
-}  // namespace camera
+}  // namespace util
