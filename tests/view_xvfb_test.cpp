@@ -1,6 +1,7 @@
 // tavik-view on a virtual X display against the simulated camera: the window
 // it shows holds the camera's picture. Skipped when Xvfb is not installed.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,11 +18,6 @@
 #include "camsim/camsim.h"
 
 namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0;
-}
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& display = {}) {
   pid_t pid = fork();
@@ -51,21 +47,25 @@ int WaitChild(pid_t pid, int timeout_ms) {
   return -1;
 }
 
-// A virtual display on the first free number from :91 on.
+// A virtual display on a number the X server picks itself (-displayfd), so
+// tests running side by side never race for the same one.
 class Xvfb {
  public:
   Xvfb() {
-    for (int n = 91; n < 120; ++n) {
-      if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      display_ = ":" + std::to_string(n);
-      pid_ = Spawn({"Xvfb", display_, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-      for (int i = 0; i < 100 && !Exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    if (number.empty()) {
       Stop();
+      return;
     }
-    display_.clear();
+    display_ = ":" + number;
   }
   ~Xvfb() { Stop(); }
   const std::string& display() const { return display_; }
