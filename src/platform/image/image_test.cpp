@@ -138,8 +138,8 @@ TEST(Transform, RotateMirrorEqualsRotateThenMirror) {
 }
 
 TEST(Transform, QuarterTurnsOfALargerPicture) {
-  // 37 x 23: several tiles and row groups, odd sizes, every pixel distinct.
-  const int w = 37, h = 23;
+  // 149 x 71: several tiles and row groups, odd sizes, every pixel distinct.
+  const int w = 149, h = 71;
   Dib s;
   ASSERT_EQ(s.Allocate(w, h, 24), Status::kOk);
   for (int y = 0; y < h; ++y)

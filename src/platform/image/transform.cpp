@@ -5,13 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace image {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "pixel packing assumes little-endian");
 // Transpose tiles: kTileRows source rows by kTileCols pixels (12 KB of
 // source and as much of target, inside L1; measured best of 16..128).
-constexpr int kTileRows = 64, kTileCols = 64;
+constexpr int kTileRows = 32, kTileCols = 64;
 
 template <int B>
 inline void CopyPixel(uint8_t* d, const uint8_t* s) {
@@ -33,8 +37,94 @@ inline void CopyPixel(uint8_t* d, const uint8_t* s) {
 //   kCcw270Mirror: target row W-1-x,   column H-1-r
 enum Turn { kCcw90, kCcw270, kCcw90Mirror, kCcw270Mirror };
 
+constexpr bool RowIsX(Turn t) { return t == kCcw90 || t == kCcw90Mirror; }
+constexpr bool ColIsR(Turn t) { return t == kCcw270 || t == kCcw90Mirror; }
+
+// Source column x, rows r0 .. r1-1 of a tile, pixel by pixel.
+template <int B, Turn kTurn>
+inline void TurnColumn(const Dib& s, Dib& t, int32_t x, int32_t r0, int32_t r1) {
+  const int32_t W = s.width(), H = s.height();
+  const size_t sstride = s.stride();
+  uint8_t* drow = t.row(RowIsX(kTurn) ? x : W - 1 - x);
+  const uint8_t* sp = s.row(r0) + size_t(x) * B;
+  // Four-byte loads except in the last column, whose fourth byte may lie
+  // past the buffer.
+  const bool wide = B == 3 && x + 1 < W;
+  for (int32_t r = r0; r < r1; ++r, sp += sstride) {
+    uint8_t* dp = drow + size_t(ColIsR(kTurn) ? r : H - 1 - r) * B;
+    if (wide) {
+      uint32_t v;
+      std::memcpy(&v, sp, 4);
+      std::memcpy(dp, &v, 3);
+    } else {
+      CopyPixel<B>(dp, sp);
+    }
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four source rows by four pixels at a time: each row's 12 bytes are spread
+// to four 32-bit lanes, the 4 x 4 lanes transposed, and each column packed
+// back into a 12-byte run of its target row (in falling order where the
+// target column runs against r).
+__attribute__((target("ssse3"))) inline void Store12(uint8_t* p, __m128i v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  const uint32_t tail = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+  std::memcpy(p + 8, &tail, 4);
+}
+
+template <Turn kTurn>
+__attribute__((target("ssse3"))) void QuarterTurn3Ssse3(const Dib& s, Dib& t) {
+  const int32_t W = s.width(), H = s.height();
+  const size_t sstride = s.stride();
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i pack = ColIsR(kTurn) ? _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1)
+                                     : _mm_setr_epi8(12, 13, 14, 8, 9, 10, 4, 5, 6, 0, 1, 2, -1, -1, -1, -1);
+  for (int32_t r0 = 0; r0 < H; r0 += kTileRows) {
+    const int32_t r1 = std::min(H, r0 + kTileRows);
+    const int32_t rq = r0 + (r1 - r0) / 4 * 4;
+    for (int32_t x0 = 0; x0 < W; x0 += kTileCols) {
+      const int32_t x1 = std::min(W, x0 + kTileCols);
+      int32_t x = x0;
+      // The 16-byte loads of a group must stay inside the row.
+      for (; x + 4 <= x1 && size_t(x) * 3 + 16 <= sstride; x += 4) {
+        // Target rows of source columns x .. x+3: consecutive rows, rising or
+        // falling with x.
+        const ptrdiff_t tstride = RowIsX(kTurn) ? ptrdiff_t(t.stride()) : -ptrdiff_t(t.stride());
+        uint8_t* d0 = t.row(RowIsX(kTurn) ? x : W - 1 - x);
+        const uint8_t* sp = s.row(r0) + size_t(x) * 3;
+        for (int32_t r = r0; r < rq; r += 4, sp += 4 * sstride) {
+          const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)), spread);
+          const __m128i b =
+              _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + sstride)), spread);
+          const __m128i c =
+              _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 2 * sstride)), spread);
+          const __m128i d =
+              _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 3 * sstride)), spread);
+          const __m128i ab_lo = _mm_unpacklo_epi32(a, b), cd_lo = _mm_unpacklo_epi32(c, d);
+          const __m128i ab_hi = _mm_unpackhi_epi32(a, b), cd_hi = _mm_unpackhi_epi32(c, d);
+          uint8_t* dp = d0 + size_t(ColIsR(kTurn) ? r : H - 1 - (r + 3)) * 3;
+          Store12(dp, _mm_shuffle_epi8(_mm_unpacklo_epi64(ab_lo, cd_lo), pack));
+          Store12(dp + tstride, _mm_shuffle_epi8(_mm_unpackhi_epi64(ab_lo, cd_lo), pack));
+          Store12(dp + 2 * tstride, _mm_shuffle_epi8(_mm_unpacklo_epi64(ab_hi, cd_hi), pack));
+          Store12(dp + 3 * tstride, _mm_shuffle_epi8(_mm_unpackhi_epi64(ab_hi, cd_hi), pack));
+        }
+        for (int k = 0; k < 4; ++k) TurnColumn<3, kTurn>(s, t, x + k, rq, r1);
+      }
+      for (; x < x1; ++x) TurnColumn<3, kTurn>(s, t, x, r0, r1);
+    }
+  }
+}
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
 template <int B, Turn kTurn>
 void QuarterTurn(const Dib& s, Dib& t) {
+#if defined(__x86_64__) || defined(__i386__)
+  if constexpr (B == 3) {
+    if (kHasSsse3) return QuarterTurn3Ssse3<kTurn>(s, t);
+  }
+#endif
   const int32_t W = s.width(), H = s.height();
   const size_t sstride = s.stride();
   for (int32_t r0 = 0; r0 < H; r0 += kTileRows) {
@@ -42,44 +132,30 @@ void QuarterTurn(const Dib& s, Dib& t) {
     for (int32_t x0 = 0; x0 < W; x0 += kTileCols) {
       const int32_t x1 = std::min(W, x0 + kTileCols);
       for (int32_t x = x0; x < x1; ++x) {
-        constexpr bool row_is_x = kTurn == kCcw90 || kTurn == kCcw90Mirror;
-        constexpr bool col_is_r = kTurn == kCcw270 || kTurn == kCcw90Mirror;
-        uint8_t* drow = t.row(row_is_x ? x : W - 1 - x);
-        const uint8_t* sp = s.row(r0) + size_t(x) * B;
-        // Four-byte loads except in the last column, whose fourth byte may
-        // lie past the buffer.
-        const bool wide = B == 3 && x + 1 < W;
         int32_t r = r0;
         if constexpr (B == 3) {
           // Four source rows at a time: their pixels are neighbours in the
           // target row, written as one 12-byte run (two stores).
-          for (; wide && r + 4 <= r1; r += 4, sp += 4 * sstride) {
+          uint8_t* drow = t.row(RowIsX(kTurn) ? x : W - 1 - x);
+          const uint8_t* sp = s.row(r0) + size_t(x) * B;
+          for (; x + 1 < W && r + 4 <= r1; r += 4, sp += 4 * sstride) {
             uint32_t a, b, c, d;  // rows r .. r+3
             std::memcpy(&a, sp, 4);
             std::memcpy(&b, sp + sstride, 4);
             std::memcpy(&c, sp + 2 * sstride, 4);
             std::memcpy(&d, sp + 3 * sstride, 4);
-            if constexpr (!col_is_r) {  // addresses fall as r rises
+            if constexpr (!ColIsR(kTurn)) {  // addresses fall as r rises
               std::swap(a, d);
               std::swap(b, c);
             }
             const uint64_t lo = uint64_t(a & 0xFFFFFF) | uint64_t(b & 0xFFFFFF) << 24 | uint64_t(c) << 48;
             const uint32_t hi = ((c >> 16) & 0xFF) | d << 8;
-            uint8_t* dp = drow + size_t(col_is_r ? r : H - 1 - (r + 3)) * 3;
+            uint8_t* dp = drow + size_t(ColIsR(kTurn) ? r : H - 1 - (r + 3)) * 3;
             std::memcpy(dp, &lo, 8);
             std::memcpy(dp + 8, &hi, 4);
           }
         }
-        for (; r < r1; ++r, sp += sstride) {
-          uint8_t* dp = drow + size_t(col_is_r ? r : H - 1 - r) * B;
-          if (wide) {
-            uint32_t v;
-            std::memcpy(&v, sp, 4);
-            std::memcpy(dp, &v, 3);
-          } else {
-            CopyPixel<B>(dp, sp);
-          }
-        }
+        TurnColumn<B, kTurn>(s, t, x, r, r1);
       }
     }
   }
