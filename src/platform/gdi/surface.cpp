@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/gdi/font.h"
 #include "platform/image/transform.h"
 
@@ -22,6 +26,26 @@ bool ShapeOk(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palet
   if (bmi.biBitCount == 8) return palette != nullptr;
   return bmi.biBitCount == 24;
 }
+
+// Half-size rows (source columns 2x): four pixels per turn from two 16-byte
+// loads, spread to 0x00RRGGBB by one shuffle each. Stops where the next
+// load would pass `src_end`; returns the pixels written.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) int32_t HalveRowSsse3(const uint8_t* sp, const uint8_t* src_end, uint32_t* dst,
+                                                       int32_t n) {
+  const __m128i lo = _mm_setr_epi8(0, 1, 2, -1, 6, 7, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i hi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, -1, 6, 7, 8, -1);
+  int32_t x = 0;
+  for (; x + 4 <= n && sp + 28 <= src_end; x += 4, sp += 24) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));       // pixels 0 and 2
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 12));  // pixels 4 and 6
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                     _mm_or_si128(_mm_shuffle_epi8(a, lo), _mm_shuffle_epi8(b, hi)));
+  }
+  return x;
+}
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
 
 uint32_t PaletteToPixel(const RGBQUAD& q) {
   return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
@@ -158,8 +182,14 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
       int32_t x = 0;
       if (halving) {
         // The common preview (half the camera's size): source columns 2x,
-        // four pixels per turn from two eight-byte loads.
+        // four pixels per turn.
         const uint8_t* sp = src + cols[0];
+#if defined(__x86_64__) || defined(__i386__)
+        if (kHasSsse3) {
+          x = HalveRowSsse3(sp, src + size_t(sw) * 3, dst, vw);
+          sp += size_t(x) * 6;
+        }
+#endif
         for (; x + 4 <= vw && cols[x + 3] + 4 <= last; x += 4, sp += 24) {
           uint64_t a, b;
           std::memcpy(&a, sp, 8);        // pixel 0 at bytes 0-2, pixel 1 at 6-7 (+ byte 8)
