@@ -13,8 +13,8 @@ namespace image {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "pixel packing assumes little-endian");
-// Transpose tiles: kTileRows source rows by kTileCols pixels (12 KB of
-// source and as much of target, inside L1; measured best of 16..128).
+// Transpose tiles of the plain code: kTileRows source rows by kTileCols
+// pixels.
 constexpr int kTileRows = 32, kTileCols = 64;
 
 template <int B>
@@ -80,40 +80,38 @@ __attribute__((target("ssse3"))) void QuarterTurn3Ssse3(const Dib& s, Dib& t) {
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i pack = ColIsR(kTurn) ? _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1)
                                      : _mm_setr_epi8(12, 13, 14, 8, 9, 10, 4, 5, 6, 0, 1, 2, -1, -1, -1, -1);
-  for (int32_t r0 = 0; r0 < H; r0 += kTileRows) {
-    const int32_t r1 = std::min(H, r0 + kTileRows);
-    const int32_t rq = r0 + (r1 - r0) / 4 * 4;
-    for (int32_t x0 = 0; x0 < W; x0 += kTileCols) {
-      const int32_t x1 = std::min(W, x0 + kTileCols);
-      int32_t x = x0;
-      // The 16-byte loads of a group must stay inside the row.
-      for (; x + 4 <= x1 && size_t(x) * 3 + 16 <= sstride; x += 4) {
-        // Target rows of source columns x .. x+3: consecutive rows, rising or
-        // falling with x.
-        const ptrdiff_t tstride = RowIsX(kTurn) ? ptrdiff_t(t.stride()) : -ptrdiff_t(t.stride());
-        uint8_t* d0 = t.row(RowIsX(kTurn) ? x : W - 1 - x);
-        const uint8_t* sp = s.row(r0) + size_t(x) * 3;
-        for (int32_t r = r0; r < rq; r += 4, sp += 4 * sstride) {
-          const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)), spread);
-          const __m128i b =
-              _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + sstride)), spread);
-          const __m128i c =
-              _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 2 * sstride)), spread);
-          const __m128i d =
-              _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 3 * sstride)), spread);
-          const __m128i ab_lo = _mm_unpacklo_epi32(a, b), cd_lo = _mm_unpacklo_epi32(c, d);
-          const __m128i ab_hi = _mm_unpackhi_epi32(a, b), cd_hi = _mm_unpackhi_epi32(c, d);
-          uint8_t* dp = d0 + size_t(ColIsR(kTurn) ? r : H - 1 - (r + 3)) * 3;
-          Store12(dp, _mm_shuffle_epi8(_mm_unpacklo_epi64(ab_lo, cd_lo), pack));
-          Store12(dp + tstride, _mm_shuffle_epi8(_mm_unpackhi_epi64(ab_lo, cd_lo), pack));
-          Store12(dp + 2 * tstride, _mm_shuffle_epi8(_mm_unpacklo_epi64(ab_hi, cd_hi), pack));
-          Store12(dp + 3 * tstride, _mm_shuffle_epi8(_mm_unpackhi_epi64(ab_hi, cd_hi), pack));
-        }
-        for (int k = 0; k < 4; ++k) TurnColumn<3, kTurn>(s, t, x + k, rq, r1);
-      }
-      for (; x < x1; ++x) TurnColumn<3, kTurn>(s, t, x, r0, r1);
+  // Four source columns at a time over the whole height: their four target
+  // rows are each written once, front to back, and the source lines stay
+  // cached from one group of columns to the next. (Measured in the pipeline:
+  // well ahead of square tiles, whose target rows get written in pieces far
+  // apart in time.)
+  const int32_t rq = H / 4 * 4;
+  int32_t x = 0;
+  // The 16-byte loads of a group must stay inside the row.
+  for (; x + 4 <= W && size_t(x) * 3 + 16 <= sstride; x += 4) {
+    // Target rows of source columns x .. x+3: consecutive rows, rising or
+    // falling with x.
+    const ptrdiff_t tstride = RowIsX(kTurn) ? ptrdiff_t(t.stride()) : -ptrdiff_t(t.stride());
+    uint8_t* d0 = t.row(RowIsX(kTurn) ? x : W - 1 - x);
+    const uint8_t* sp = s.row(0) + size_t(x) * 3;
+    for (int32_t r = 0; r < rq; r += 4, sp += 4 * sstride) {
+      const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)), spread);
+      const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + sstride)), spread);
+      const __m128i c =
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 2 * sstride)), spread);
+      const __m128i d =
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 3 * sstride)), spread);
+      const __m128i ab_lo = _mm_unpacklo_epi32(a, b), cd_lo = _mm_unpacklo_epi32(c, d);
+      const __m128i ab_hi = _mm_unpackhi_epi32(a, b), cd_hi = _mm_unpackhi_epi32(c, d);
+      uint8_t* dp = d0 + size_t(ColIsR(kTurn) ? r : H - 1 - (r + 3)) * 3;
+      Store12(dp, _mm_shuffle_epi8(_mm_unpacklo_epi64(ab_lo, cd_lo), pack));
+      Store12(dp + tstride, _mm_shuffle_epi8(_mm_unpackhi_epi64(ab_lo, cd_lo), pack));
+      Store12(dp + 2 * tstride, _mm_shuffle_epi8(_mm_unpacklo_epi64(ab_hi, cd_hi), pack));
+      Store12(dp + 3 * tstride, _mm_shuffle_epi8(_mm_unpackhi_epi64(ab_hi, cd_hi), pack));
     }
+    for (int k = 0; k < 4; ++k) TurnColumn<3, kTurn>(s, t, x + k, rq, H);
   }
+  for (; x < W; ++x) TurnColumn<3, kTurn>(s, t, x, 0, H);
 }
 const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
 #endif
