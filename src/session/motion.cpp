@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -171,8 +173,97 @@ bool CompareHw(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
 const bool kHasPopcnt = false;
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// Colour pictures 640 and wider (one cell per group) with AVX2: two 16-pixel
+// groups (96 bytes) per turn, copied into the reference in three stores.
+// A half-band's covered bytes are 24 per group, at group byte 0 (first half)
+// or 24 (second half); two 32-byte compares at the pair's bytes {0, 48} or
+// {24, 64} take them in (for the second group of the second half at byte 8
+// of its load). Otherwise as CompareImpl. (Narrower pictures, whose groups
+// hold two or four cells, measured no faster this way.)
+__attribute__((target("avx2,popcnt"))) inline uint32_t Changed32(const uint8_t* a, const uint8_t* b,
+                                                                 __m256i t) {
+  const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+  const __m256i d = _mm256_or_si256(_mm256_subs_epu8(va, vb), _mm256_subs_epu8(vb, va));
+  return ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(d, t), _mm256_setzero_si256())));
+}
+
+// Bits 3p of the changed-pixel flags from changed-byte bits.
+__attribute__((target("avx2,popcnt"))) inline uint64_t PixelBits(uint64_t m) {
+  return m | (m >> 1) | (m >> 2);
+}
+
+__attribute__((target("avx2,popcnt"))) bool CompareAvx2(const uint8_t* pic, uint8_t* ref, int32_t W,
+                                                        int32_t H, int T) {
+  const MotionPattern p = MotionPatternFor(W);  // step 16, side 8: one cell per group
+  const size_t row_bytes = size_t(W) * 3;
+  const int32_t groups = W / 16, pairs = groups / 2;
+  const __m256i t = _mm256_set1_epi8(char(uint8_t(T)));
+  constexpr uint64_t kPixelBits = 0x249249;  // bit 3p for the 8 covered pixels p of a mask
+  int32_t done = 0;
+  bool motion = false;
+  for (int32_t band = 0; band < H && !motion; band += p.step) {
+    for (int half = 0; half < 2 && !motion; ++half) {
+      const int32_t y0 = band + (half ? p.side : 0), y1 = std::min(H, y0 + p.side);
+      if (y0 >= H) break;
+      for (int32_t g2 = 0; g2 < pairs; ++g2) {
+        int32_t count[2] = {};
+        for (int32_t y = y0; y < y1; ++y) {
+          const size_t at = size_t(y) * row_bytes + size_t(g2) * 96;
+          const uint8_t* a = pic + at;
+          uint8_t* b = ref + at;
+          const uint64_t m0 = half ? Changed32(a + 24, b + 24, t) : Changed32(a, b, t);
+          const uint64_t m1 = half ? Changed32(a + 64, b + 64, t) >> 8 : Changed32(a + 48, b + 48, t);
+          for (int k = 0; k < 3; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + 32 * k),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 32 * k)));
+          count[0] += __builtin_popcountll(PixelBits(m0) & kPixelBits);
+          count[1] += __builtin_popcountll(PixelBits(m1) & kPixelBits);
+        }
+        motion |= count[0] > p.limit || count[1] > p.limit;
+      }
+      // A last whole group without a partner, and the blocks of the last,
+      // partial group, as the generic code does them.
+      const uint64_t cell_mask = uint64_t(0xFFFFFF) << (half ? 24 : 0) & 0x249249249249ull;
+      for (int32_t g = pairs * 2; g < groups; ++g) {
+        int32_t count = 0;
+        for (int32_t y = y0; y < y1; ++y) {
+          const size_t at = size_t(y) * row_bytes + size_t(g) * 48;
+          const uint64_t bits = GroupChanged<3, 1>(pic + at, ref + at, T, half);
+          count += __builtin_popcountll(bits & cell_mask);
+        }
+        motion |= count > p.limit;
+      }
+      for (int32_t x0 = groups * 16 + (half ? p.side : 0); x0 < W; x0 += p.step) {
+        const int32_t n = std::min(W, x0 + p.side) - x0;
+        int32_t count = 0;
+        for (int32_t y = y0; y < y1; ++y) {
+          const size_t at = size_t(y) * row_bytes + size_t(x0) * 3;
+          count += CountChanged<3>(pic + at, ref + at, n, T);
+        }
+        motion |= count > p.limit;
+      }
+      if (groups * 16 < W)
+        for (int32_t y = y0; y < y1; ++y) {
+          const size_t at = size_t(y) * row_bytes + size_t(groups) * 48;
+          std::memcpy(ref + at, pic + at, row_bytes - size_t(groups) * 48);
+        }
+      done = y1;
+    }
+  }
+  if (done < H)
+    std::memcpy(ref + size_t(done) * row_bytes, pic + size_t(done) * row_bytes, size_t(H - done) * row_bytes);
+  return motion;
+}
+const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#endif
+
 template <int B>
 bool Compare(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (B == 3 && W >= 640 && kHasAvx2) return CompareAvx2(pic, ref, W, H, T);
+#endif
   return kHasPopcnt ? CompareHw<B>(pic, ref, W, H, T) : CompareCells<B, false>(pic, ref, W, H, T);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -100,6 +102,88 @@ TEST(Motion, CasesTable) {
     // The reference now holds the second picture.
     EXPECT_TRUE(std::equal(b.px.begin(), b.px.end(), ref.begin()));
   }
+}
+
+// The rules written out plainly: every block of the pattern, clipped at the
+// edges, one pixel at a time.
+int PlainCompare(const std::vector<uint8_t>& pic, const std::vector<uint8_t>& ref, int32_t W, int32_t H, int S,
+                 int B) {
+  const MotionPattern p = MotionPatternFor(W);
+  const int T = int(MotionThreshold(S));
+  auto block_over = [&](int32_t x0, int32_t y0) {
+    int count = 0;
+    for (int32_t y = y0; y < std::min(H, y0 + p.side); ++y)
+      for (int32_t x = x0; x < std::min(W, x0 + p.side); ++x) {
+        bool changed = false;
+        for (int i = 0; i < B; ++i) {
+          const size_t at = (size_t(y) * W + x) * B + i;
+          changed |= std::abs(int(pic[at]) - int(ref[at])) > T;
+        }
+        count += changed;
+      }
+    return count > p.limit;
+  };
+  for (int32_t y = 0; y < H; y += p.step)
+    for (int32_t x = 0; x < W; x += p.step)
+      if (block_over(x, y) || block_over(x + p.side, y + p.side)) return 1;
+  return 0;
+}
+
+// The fast comparison against the plain rules on pictures with scattered
+// changes: widths for each block pattern, group counts odd and even, ragged
+// edges, several sensitivities.
+TEST(Motion, AgreesWithThePlainRules) {
+  struct Size {
+    int32_t w, h;
+    int b;
+  };
+  const Size sizes[] = {{640, 480, 3}, {656, 90, 3}, {700, 61, 3}, {352, 288, 3}, {336, 100, 3},
+                        {330, 243, 3}, {176, 144, 3}, {90, 30, 3},  {640, 100, 1}, {333, 77, 1}};
+  uint32_t seed = 99;
+  auto rnd = [&](uint32_t n) { return ((seed = seed * 1103515245 + 12345) >> 8) % n; };
+  int motions = 0, trials = 0;
+  for (const Size& z : sizes)
+    for (int trial = 0; trial < 12; ++trial) {
+      Pic a{z.w, z.h, z.b}, b{z.w, z.h, z.b};
+      for (auto& v : a.px) v = uint8_t(rnd(256));
+      b.px = a.px;
+      // A block brought to its limit or one past it, each changed pixel in
+      // one random byte; changes in the cell's uncovered quarters beside it;
+      // and a few changes below the threshold.
+      const int S = int(rnd(30)) - 5;
+      const int T = int(MotionThreshold(S));
+      const MotionPattern pat = MotionPatternFor(z.w);
+      auto change = [&](int32_t x, int32_t y, int delta) {
+        const size_t at = (size_t(y) * z.w + x) * z.b + rnd(uint32_t(z.b));
+        b.px[at] = uint8_t(a.px[at] >= 128 ? a.px[at] - delta : a.px[at] + delta);
+      };
+      const int32_t cx = int32_t(rnd(uint32_t((z.w + pat.step - 1) / pat.step))) * pat.step;
+      const int32_t cy = int32_t(rnd(uint32_t((z.h + pat.step - 1) / pat.step))) * pat.step;
+      const int32_t off = rnd(2) ? pat.side : 0;
+      std::vector<std::pair<int32_t, int32_t>> in_block;
+      for (int32_t y = cy + off; y < std::min(z.h, cy + off + pat.side); ++y)
+        for (int32_t x = cx + off; x < std::min(z.w, cx + off + pat.side); ++x) in_block.emplace_back(x, y);
+      const size_t k = std::min(in_block.size(), size_t(pat.limit) + rnd(2));
+      for (size_t i = 0; i < k; ++i) {
+        std::swap(in_block[i], in_block[i + rnd(uint32_t(in_block.size() - i))]);
+        change(in_block[i].first, in_block[i].second, T + 1);
+      }
+      for (int32_t y = cy; y < std::min(z.h, cy + pat.step); ++y)
+        for (int32_t x = cx; x < std::min(z.w, cx + pat.step); ++x)
+          if (((x - cx) < pat.side) != ((y - cy) < pat.side)) change(x, y, T + 1 + int(rnd(20)));
+      for (int i = 0; i < 50; ++i) change(int32_t(rnd(uint32_t(z.w))), int32_t(rnd(uint32_t(z.h))), T);
+      std::vector<uint8_t> ref(921600, 0);
+      std::copy(a.px.begin(), a.px.end(), ref.begin());
+      const int want = PlainCompare(b.px, a.px, z.w, z.h, S, z.b);
+      ASSERT_EQ(MotionCompare(b.px.data(), b.px.size(), ref.data(), ref.size(), z.w, z.h, S, z.b), want)
+          << z.w << "x" << z.h << "x" << z.b << " trial " << trial << " S " << S;
+      ASSERT_TRUE(std::equal(b.px.begin(), b.px.end(), ref.begin()));
+      motions += want;
+      ++trials;
+    }
+  // Both answers occur often enough for the agreement to mean something.
+  EXPECT_GT(motions, trials / 5);
+  EXPECT_LT(motions, trials * 4 / 5);
 }
 
 TEST(Motion, OversizedPictureNeverComparedNorStored) {
