@@ -2,9 +2,17 @@
 // the common chain (decode, stamp, display at 320 x 240, motion) and the full
 // chain (also rotate 90 and mirror). The chains should stay within 1.15x and
 // 1.5x of decoding alone.
+//
+// BM_ChainsAgainstDecode measures the three side by side, picture by
+// picture in turn, and reports the median ratios (common_x, full_x): on a
+// shared machine the separate benchmarks drift apart by more than the
+// margins being measured.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/window_surface.h"
@@ -54,8 +62,8 @@ void BM_DecodeOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeOnly);
 
-void RunChain(benchmark::State& state, bool full) {
-  const auto& jpeg = ScenePicture();
+// A session's pipeline parts with the window the pictures are shown in.
+struct Chain {
   session::LiveVideo video;
   session::PictureBuffers pictures;
   session::Motion motion;
@@ -63,26 +71,83 @@ void RunChain(benchmark::State& state, bool full) {
   session::RecordingState rec;
   std::atomic<int32_t> auth{0};
   std::atomic<win::HWND> window{win::CreateWindow()};
-  auto surface = gdi::CreateWindowSurface(window.load(), 320, 240);
   session::PipelineParts parts{video, pictures, motion, snapshots, rec, auth, window};
   session::PipelineBuffers scratch;
-  video.PreviewWidth = 320;
-  video.PreviewHeight = 240;
-  video.DisplayDateMode = 1;
-  motion.MotionDetectMode = 4;  // compare; no beeps or files. A still scene: every block is examined.
-  if (full) {
-    video.RotateAngle = 90;
-    video.Mirror = 1;
+
+  explicit Chain(bool full) {
+    gdi::CreateWindowSurface(window.load(), 320, 240);
+    video.PreviewWidth = 320;
+    video.PreviewHeight = 240;
+    video.DisplayDateMode = 1;
+    motion.MotionDetectMode = 4;  // compare; no beeps or files. A still scene: every block is examined.
+    if (full) {
+      video.RotateAngle = 90;
+      video.Mirror = 1;
+    }
   }
-  for (auto _ : state) session::RunPicturePipeline(parts, jpeg.data(), jpeg.size(), scratch);
-  gdi::DestroyWindowSurface(window.load());
-  win::DestroyWindow(window.load());
+  ~Chain() {
+    gdi::DestroyWindowSurface(window.load());
+    win::DestroyWindow(window.load());
+  }
+  void Run(const std::vector<uint8_t>& jpeg) {
+    session::RunPicturePipeline(parts, jpeg.data(), jpeg.size(), scratch);
+  }
+};
+
+void RunChain(benchmark::State& state, bool full) {
+  const auto& jpeg = ScenePicture();
+  Chain chain(full);
+  for (auto _ : state) chain.Run(jpeg);
 }
 
 void BM_CommonChain(benchmark::State& state) { RunChain(state, false); }
 void BM_FullChain(benchmark::State& state) { RunChain(state, true); }
 BENCHMARK(BM_CommonChain);
 BENCHMARK(BM_FullChain);
+
+double ThreadCpuNs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// One picture through each of decode-only, common chain and full chain per
+// iteration, in an order that turns with the iteration so none always runs
+// after the same neighbour.
+void BM_ChainsAgainstDecode(benchmark::State& state) {
+  const auto& jpeg = ScenePicture();
+  image::Dib pic;
+  auto common = std::make_unique<Chain>(false), full = std::make_unique<Chain>(true);
+  std::vector<double> common_x, full_x;
+  double ns[3];
+  int turn = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 3; ++k) {
+      const int step = (k + turn) % 3;
+      const double t0 = ThreadCpuNs();
+      if (step == 0) {
+        image::JpegInfo info;
+        image::ReadJpegInfo(jpeg.data(), jpeg.size(), &info);
+        pic.Allocate(info.width, info.height, info.bits);
+        image::DecodeJpeg(jpeg.data(), jpeg.size(), info, pic);
+        benchmark::DoNotOptimize(pic.pixels());
+      } else {
+        (step == 1 ? common : full)->Run(jpeg);
+      }
+      ns[step] = ThreadCpuNs() - t0;
+    }
+    turn = (turn + 1) % 3;
+    common_x.push_back(ns[1] / ns[0]);
+    full_x.push_back(ns[2] / ns[0]);
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["common_x"] = median(common_x);
+  state.counters["full_x"] = median(full_x);
+}
+BENCHMARK(BM_ChainsAgainstDecode)->MinTime(2.0);
 
 }  // namespace
 

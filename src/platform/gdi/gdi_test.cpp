@@ -75,16 +75,27 @@ TEST(Gdi, StretchDrawsScaledAndClipped) {
 }
 
 // Every pixel of a scaled drawing is the nearest source pixel, for sizes
-// that take the half-size path and sizes that do not.
+// whose columns go four at a time through shuffles and sizes that do not.
 TEST(Gdi, StretchPicksTheNearestSourcePixel) {
-  struct Case { int sw, sh, dw, dh, x0; };
-  const Case cases[] = {{640, 480, 320, 240, 0}, {22, 10, 11, 5, 0}, {23, 9, 11, 4, 0},
-                        {640, 480, 320, 240, -3}, {30, 20, 45, 17, 2}, {9, 9, 4, 4, 0}};
+  struct Case {
+    int sw, sh, dw, dh, x0;
+  };
+  const Case cases[] = {{640, 480, 320, 240, 0},
+                        {22, 10, 11, 5, 0},
+                        {23, 9, 11, 4, 0},
+                        {640, 480, 320, 240, -3},
+                        {30, 20, 45, 17, 2},
+                        {9, 9, 4, 4, 0},
+                        // a turned picture's preview; a reduction too steep for paired loads; odd offsets
+                        {480, 640, 320, 240, 0},
+                        {200, 50, 30, 10, 0},
+                        {641, 100, 320, 50, 5}};
   for (const Case& c : cases) {
     image::Dib d;
     ASSERT_EQ(d.Allocate(c.sw, c.sh, 24), image::Status::kOk);
     uint32_t seed = 7;
-    for (size_t i = 0; i < d.size_bytes(); ++i) d.pixels()[i] = uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+    for (size_t i = 0; i < d.size_bytes(); ++i)
+      d.pixels()[i] = uint8_t((seed = seed * 1103515245 + 12345) >> 16);
     Surface s(c.dw, c.dh);
     StretchDIBits(s, c.x0, 0, c.dw, c.dh, d.header(), nullptr, d.pixels());
     for (int y = 0; y < c.dh; ++y)

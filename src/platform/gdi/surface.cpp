@@ -27,22 +27,50 @@ bool ShapeOk(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palet
   return bmi.biBitCount == 24;
 }
 
-// Half-size rows (source columns 2x): four pixels per turn from two 16-byte
-// loads, spread to 0x00RRGGBB by one shuffle each. Stops where the next
-// load would pass `src_end`; returns the pixels written.
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("ssse3"))) int32_t HalveRowSsse3(const uint8_t* sp, const uint8_t* src_end, uint32_t* dst,
-                                                       int32_t n) {
-  const __m128i lo = _mm_setr_epi8(0, 1, 2, -1, 6, 7, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i hi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, -1, 6, 7, 8, -1);
-  int32_t x = 0;
-  for (; x + 4 <= n && sp + 28 <= src_end; x += 4, sp += 24) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));       // pixels 0 and 2
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 12));  // pixels 4 and 6
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
-                     _mm_or_si128(_mm_shuffle_epi8(a, lo), _mm_shuffle_epi8(b, hi)));
+// Scaled 24-bit rows, four target pixels per turn: each pair of neighbouring
+// target pixels comes out of one 16-byte load by one shuffle. The loads'
+// offsets and the shuffles depend only on the columns, so they are worked
+// out once per drawing and serve every row.
+struct Quad {
+  uint32_t a, b;           // byte offsets in the source row of the two loads
+  uint8_t ma[16], mb[16];  // shuffles to target pixels 0-1 and 2-3 (0x00RRGGBB)
+};
+
+// Quads for the leading target columns that can take them: both pixels of a
+// pair within 16 bytes of the load, and no load past the row's `row_bytes`.
+int32_t MakeQuads(const uint32_t* cols, int32_t n, uint32_t row_bytes, std::vector<Quad>& quads) {
+  int32_t q = 0;
+  for (; 4 * q + 4 <= n; ++q) {
+    const uint32_t* c = cols + 4 * q;
+    if (c[1] - c[0] > 13 || c[3] - c[2] > 13 || c[0] + 16 > row_bytes || c[2] + 16 > row_bytes) break;
+    if (quads.size() <= size_t(q)) quads.resize(q + 1);
+    Quad& d = quads[q];
+    d.a = c[0];
+    d.b = c[2];
+    std::memset(d.ma, 0x80, 16);
+    std::memset(d.mb, 0x80, 16);
+    for (int i = 0; i < 3; ++i) {
+      d.ma[i] = uint8_t(i);
+      d.ma[4 + i] = uint8_t(c[1] - c[0] + i);
+      d.mb[8 + i] = uint8_t(i);
+      d.mb[12 + i] = uint8_t(c[3] - c[2] + i);
+    }
   }
-  return x;
+  return q;
+}
+
+__attribute__((target("ssse3"))) void QuadRowSsse3(const uint8_t* src, const Quad* quads, int32_t n,
+                                                   uint32_t* dst) {
+  for (int32_t q = 0; q < n; ++q, dst += 4) {
+    const Quad& d = quads[q];
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + d.a));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + d.b));
+    const __m128i ma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.ma));
+    const __m128i mb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.mb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_or_si128(_mm_shuffle_epi8(a, ma), _mm_shuffle_epi8(b, mb)));
+  }
 }
 const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
 #endif
@@ -168,9 +196,10 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
   const int32_t vw = c.right - c.left;
   if (cols.size() < size_t(std::max(vw, 0))) cols.resize(vw);
   for (int32_t x = 0; x < vw; ++x) cols[x] = uint32_t(image::NearestSource(c.left + x - x0, sw, dw)) * B;
-  // Columns exactly two source pixels apart (a picture shown at half size).
-  bool halving = vw >= 4;
-  for (int32_t x = 1; halving && x < vw; ++x) halving = cols[x] == cols[x - 1] + 6 * (B == 3);
+#if defined(__x86_64__) || defined(__i386__)
+  thread_local std::vector<Quad> quads;
+  const int32_t nq = B == 3 && kHasSsse3 ? MakeQuads(cols.data(), vw, uint32_t(sw) * 3, quads) : 0;
+#endif
   int rows = 0;
   for (int32_t y = c.top; y < c.bottom && vw > 0; ++y, ++rows) {
     const uint8_t* src = DibRow(bmi, bits, image::NearestSource(y - y0, sh, dh));
@@ -180,28 +209,10 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
       // column is read byte by byte so no load reaches past its row.
       const uint32_t last = uint32_t(sw - 1) * 3;
       int32_t x = 0;
-      if (halving) {
-        // The common preview (half the camera's size): source columns 2x,
-        // four pixels per turn.
-        const uint8_t* sp = src + cols[0];
 #if defined(__x86_64__) || defined(__i386__)
-        if (kHasSsse3) {
-          x = HalveRowSsse3(sp, src + size_t(sw) * 3, dst, vw);
-          sp += size_t(x) * 6;
-        }
+      QuadRowSsse3(src, quads.data(), nq, dst);
+      x = 4 * nq;
 #endif
-        for (; x + 4 <= vw && cols[x + 3] + 4 <= last; x += 4, sp += 24) {
-          uint64_t a, b;
-          std::memcpy(&a, sp, 8);        // pixel 0 at bytes 0-2, pixel 1 at 6-7 (+ byte 8)
-          std::memcpy(&b, sp + 12, 8);   // pixel 2 at bytes 0-2, pixel 3 at 6-7 (+ byte 8)
-          const uint32_t c1 = uint32_t(a >> 48) | uint32_t(sp[8]) << 16;
-          const uint32_t c3 = uint32_t(b >> 48) | uint32_t(sp[20]) << 16;
-          dst[x] = uint32_t(a) & 0xFFFFFF;
-          dst[x + 1] = c1;
-          dst[x + 2] = uint32_t(b) & 0xFFFFFF;
-          dst[x + 3] = c3;
-        }
-      }
       for (; x < vw && cols[x] < last; ++x) {
         uint32_t v;
         std::memcpy(&v, src + cols[x], 4);
