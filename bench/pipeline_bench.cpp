@@ -3,9 +3,9 @@
 // chain (also rotate 90 and mirror). The chains should stay within 1.15x and
 // 1.5x of decoding alone.
 //
-// BM_ChainsAgainstDecode measures the three side by side, picture by
-// picture in turn, and reports the median ratios (common_x, full_x): on a
-// shared machine the separate benchmarks drift apart by more than the
+// BM_ChainsAgainstDecode measures the three side by side, a short run of
+// pictures each in turn, and reports the median ratios (common_x, full_x):
+// on a shared machine the separate benchmarks drift apart by more than the
 // margins being measured.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -111,34 +111,54 @@ double ThreadCpuNs() {
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-// One picture through each of decode-only, common chain and full chain per
-// iteration, in an order that turns with the iteration so none always runs
-// after the same neighbour.
+// Each iteration runs kRun pictures through each of decode-only, common
+// chain and full chain (a session works on one picture after another, so
+// each is measured in its steady state), in an order that turns with the
+// iteration so none always runs after the same neighbour. Where the
+// picture buffers land in the heap moves the figures by up to a tenth on
+// this kind of machine (cache sets shared by chance), so every kLayout
+// iterations the chains and the decode target are made anew behind a
+// block of another size, and the medians are over all these layouts.
 void BM_ChainsAgainstDecode(benchmark::State& state) {
+  constexpr int kRun = 6, kLayout = 40;
   const auto& jpeg = ScenePicture();
   image::Dib pic;
   auto common = std::make_unique<Chain>(false), full = std::make_unique<Chain>(true);
-  std::vector<double> common_x, full_x;
+  std::vector<double> common_x, full_x, us[3];
   double ns[3];
-  int turn = 0;
+  int turn = 0, iteration = 0;
+  std::vector<std::vector<uint8_t>> pads;
+  uint32_t seed = 1;
   for (auto _ : state) {
+    if (++iteration % kLayout == 0) {
+      common.reset();
+      full.reset();
+      pic.Release();
+      seed = seed * 1103515245 + 12345;
+      pads.emplace_back((seed >> 8) % (256 << 10), uint8_t(1));
+      common = std::make_unique<Chain>(false);
+      full = std::make_unique<Chain>(true);
+    }
     for (int k = 0; k < 3; ++k) {
       const int step = (k + turn) % 3;
       const double t0 = ThreadCpuNs();
-      if (step == 0) {
-        image::JpegInfo info;
-        image::ReadJpegInfo(jpeg.data(), jpeg.size(), &info);
-        pic.Allocate(info.width, info.height, info.bits);
-        image::DecodeJpeg(jpeg.data(), jpeg.size(), info, pic);
-        benchmark::DoNotOptimize(pic.pixels());
-      } else {
-        (step == 1 ? common : full)->Run(jpeg);
+      for (int i = 0; i < kRun; ++i) {
+        if (step == 0) {
+          image::JpegInfo info;
+          image::ReadJpegInfo(jpeg.data(), jpeg.size(), &info);
+          pic.Allocate(info.width, info.height, info.bits);
+          image::DecodeJpeg(jpeg.data(), jpeg.size(), info, pic);
+          benchmark::DoNotOptimize(pic.pixels());
+        } else {
+          (step == 1 ? common : full)->Run(jpeg);
+        }
       }
-      ns[step] = ThreadCpuNs() - t0;
+      ns[step] = (ThreadCpuNs() - t0) / kRun;
     }
     turn = (turn + 1) % 3;
     common_x.push_back(ns[1] / ns[0]);
     full_x.push_back(ns[2] / ns[0]);
+    for (int k = 0; k < 3; ++k) us[k].push_back(ns[k] / 1000);
   }
   auto median = [](std::vector<double>& v) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -146,6 +166,9 @@ void BM_ChainsAgainstDecode(benchmark::State& state) {
   };
   state.counters["common_x"] = median(common_x);
   state.counters["full_x"] = median(full_x);
+  state.counters["decode_us"] = median(us[0]);
+  state.counters["common_us"] = median(us[1]);
+  state.counters["full_us"] = median(us[2]);
 }
 BENCHMARK(BM_ChainsAgainstDecode)->MinTime(2.0);
 

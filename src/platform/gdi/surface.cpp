@@ -32,10 +32,21 @@ bool ShapeOk(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palet
 // target pixels comes out of one 16-byte load by one shuffle. The loads'
 // offsets and the shuffles depend only on the columns, so they are worked
 // out once per drawing and serve every row.
-struct Quad {
-  uint32_t a, b;           // byte offsets in the source row of the two loads
+struct alignas(16) Quad {
   uint8_t ma[16], mb[16];  // shuffles to target pixels 0-1 and 2-3 (0x00RRGGBB)
+  uint32_t a, b;           // byte offsets in the source row of the two loads
 };
+
+// Whether every quad has the same shuffles and its loads a fixed distance
+// after the previous quad's (2:1 or 3:2 reductions, for instance): then the
+// rows run with the shuffles held in registers.
+bool UniformQuads(const Quad* q, int32_t n) {
+  for (int32_t i = 1; i < n; ++i)
+    if (std::memcmp(q[i].ma, q[0].ma, 32) != 0 || q[i].b - q[i].a != q[0].b - q[0].a ||
+        q[i].a - q[i - 1].a != q[1].a - q[0].a)
+      return false;
+  return true;
+}
 
 // Quads for the leading target columns that can take them: both pixels of a
 // pair within 16 bytes of the load, and no load past the row's `row_bytes`.
@@ -61,13 +72,26 @@ int32_t MakeQuads(const uint32_t* cols, int32_t n, uint32_t row_bytes, std::vect
 }
 
 __attribute__((target("ssse3"))) void QuadRowSsse3(const uint8_t* src, const Quad* quads, int32_t n,
-                                                   uint32_t* dst) {
+                                                   bool uniform, uint32_t* dst) {
+  if (uniform && n > 0) {
+    const __m128i ma = _mm_load_si128(reinterpret_cast<const __m128i*>(quads[0].ma));
+    const __m128i mb = _mm_load_si128(reinterpret_cast<const __m128i*>(quads[0].mb));
+    const size_t step = n > 1 ? quads[1].a - quads[0].a : 0, gap = quads[0].b - quads[0].a;
+    const uint8_t* sp = src + quads[0].a;
+    for (int32_t q = 0; q < n; ++q, dst += 4, sp += step) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + gap));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                       _mm_or_si128(_mm_shuffle_epi8(a, ma), _mm_shuffle_epi8(b, mb)));
+    }
+    return;
+  }
   for (int32_t q = 0; q < n; ++q, dst += 4) {
     const Quad& d = quads[q];
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + d.a));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + d.b));
-    const __m128i ma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.ma));
-    const __m128i mb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.mb));
+    const __m128i ma = _mm_load_si128(reinterpret_cast<const __m128i*>(d.ma));
+    const __m128i mb = _mm_load_si128(reinterpret_cast<const __m128i*>(d.mb));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
                      _mm_or_si128(_mm_shuffle_epi8(a, ma), _mm_shuffle_epi8(b, mb)));
   }
@@ -199,6 +223,7 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
 #if defined(__x86_64__) || defined(__i386__)
   thread_local std::vector<Quad> quads;
   const int32_t nq = B == 3 && kHasSsse3 ? MakeQuads(cols.data(), vw, uint32_t(sw) * 3, quads) : 0;
+  const bool uniform = UniformQuads(quads.data(), nq);
 #endif
   int rows = 0;
   for (int32_t y = c.top; y < c.bottom && vw > 0; ++y, ++rows) {
@@ -210,7 +235,7 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
       const uint32_t last = uint32_t(sw - 1) * 3;
       int32_t x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-      QuadRowSsse3(src, quads.data(), nq, dst);
+      QuadRowSsse3(src, quads.data(), nq, uniform, dst);
       x = 4 * nq;
 #endif
       for (; x < vw && cols[x] < last; ++x) {
