@@ -5,8 +5,9 @@
 //   stream_bench [--pictures N] [--size WxH] [--fps N] [--stall-seconds S]
 //
 // Rows:
-//   end to end  a playing session (reception + the picture pipeline: decode,
-//               display into the window surface) vs
+//   end to end  a playing session (reception + the picture pipeline's
+//               common chain: decode, date stamp, display at 320 x 240 into
+//               the window surface, motion comparison) vs
 //               ffmpeg -threads 1 -f mpjpeg -i URL -f null -
 //   reception   the session with the pipeline skipped (the benchmark seam
 //               StreamWorkers::skip_pipeline) vs
@@ -73,6 +74,12 @@ int Consume(uint16_t port, uint64_t pictures, bool skip_pipeline, int stall_seco
     c.conn.ProxyFlag = 0;
     c.AttachWindow(window);
     c.video.workers.skip_pipeline = skip_pipeline;
+    // The common chain: decode, date stamp, display at 320 x 240, motion
+    // comparison (bit 4: no beeps, messages or files).
+    c.video.PreviewWidth = 320;
+    c.video.PreviewHeight = 240;
+    c.video.DisplayDateMode = 1;
+    c.motion.MotionDetectMode = 4;
     c.Play();
     if (stall_seconds > 0) {
       // The camera sends one part and then nothing: measure from then on.
