@@ -201,27 +201,32 @@ __attribute__((target("avx2,popcnt"))) bool CompareAvx2(const uint8_t* pic, uint
   const int32_t groups = W / 16, pairs = groups / 2;
   const __m256i t = _mm256_set1_epi8(char(uint8_t(T)));
   constexpr uint64_t kPixelBits = 0x249249;  // bit 3p for the 8 covered pixels p of a mask
+  constexpr int32_t kPairsPerPass = 64;
   int32_t done = 0;
   bool motion = false;
   for (int32_t band = 0; band < H && !motion; band += p.step) {
     for (int half = 0; half < 2 && !motion; ++half) {
       const int32_t y0 = band + (half ? p.side : 0), y1 = std::min(H, y0 + p.side);
       if (y0 >= H) break;
-      for (int32_t g2 = 0; g2 < pairs; ++g2) {
-        int32_t count[2] = {};
+      // Row by row across up to kPairsPerPass pairs, so that the picture and
+      // the reference are each read front to back.
+      for (int32_t c0 = 0; c0 < pairs; c0 += kPairsPerPass) {
+        const int32_t n = std::min(pairs - c0, kPairsPerPass);
+        int32_t count[2 * kPairsPerPass] = {};
         for (int32_t y = y0; y < y1; ++y) {
-          const size_t at = size_t(y) * row_bytes + size_t(g2) * 96;
-          const uint8_t* a = pic + at;
-          uint8_t* b = ref + at;
-          const uint64_t m0 = half ? Changed32(a + 24, b + 24, t) : Changed32(a, b, t);
-          const uint64_t m1 = half ? Changed32(a + 64, b + 64, t) >> 8 : Changed32(a + 48, b + 48, t);
-          for (int k = 0; k < 3; ++k)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + 32 * k),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 32 * k)));
-          count[0] += __builtin_popcountll(PixelBits(m0) & kPixelBits);
-          count[1] += __builtin_popcountll(PixelBits(m1) & kPixelBits);
+          const uint8_t* a = pic + size_t(y) * row_bytes + size_t(c0) * 96;
+          uint8_t* b = ref + size_t(y) * row_bytes + size_t(c0) * 96;
+          for (int32_t i = 0; i < n; ++i, a += 96, b += 96) {
+            const uint64_t m0 = half ? Changed32(a + 24, b + 24, t) : Changed32(a, b, t);
+            const uint64_t m1 = half ? Changed32(a + 64, b + 64, t) >> 8 : Changed32(a + 48, b + 48, t);
+            for (int k = 0; k < 3; ++k)
+              _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + 32 * k),
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 32 * k)));
+            count[2 * i] += __builtin_popcountll(PixelBits(m0) & kPixelBits);
+            count[2 * i + 1] += __builtin_popcountll(PixelBits(m1) & kPixelBits);
+          }
         }
-        motion |= count[0] > p.limit || count[1] > p.limit;
+        for (int32_t i = 0; i < 2 * n; ++i) motion |= count[i] > p.limit;
       }
       // A last whole group without a partner, and the blocks of the last,
       // partial group, as the generic code does them.
