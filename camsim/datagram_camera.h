@@ -78,7 +78,7 @@ class DatagramCamera {
     int delay_ms = 0;                // answer this late
     bool wrong_seq = false;          // answer with the sequence plus one
     bool wrong_mac = false;          // answer carrying another camera's MAC
-    std::optional<uint16_t> status;  // replace bytes 16-17 (e.g. 3: not a search answer)
+    std::optional<uint16_t> status = std::nullopt;  // replace bytes 16-17 (e.g. 3: not a search answer)
     size_t pad_to = 0;               // lengthen the answer to this many bytes (e.g. 300)
     size_t cut_to = 0;               // shorten the answer to this many bytes
   };

@@ -40,8 +40,8 @@ class MulticastCamera {
     int delay_ms = 0;
     bool wrong_uuid = false;             // echo another UUID
     std::optional<uint8_t> byte56;       // replace the "2" of a search answer
-    std::optional<uint8_t> answer_type;  // replace byte 0 of every answer
-    std::optional<int32_t> name_length;  // the length field, whatever the name
+    std::optional<uint8_t> answer_type = std::nullopt;  // replace byte 0 of every answer
+    std::optional<int32_t> name_length = std::nullopt;  // the length field, whatever the name
     size_t cut_to = 0;                   // shorten every answer to this many bytes
   };
   struct Options {

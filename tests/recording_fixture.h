@@ -142,7 +142,9 @@ class RecordingFixture : public ::testing::Test {
     EXPECT_EQ(p.height, first.bmi.biHeight < 0 ? -first.bmi.biHeight : first.bmi.biHeight);
     EXPECT_EQ(p.nb_read_frames, frames);
     EXPECT_GT(p.nb_frames, 0) << "no index: the file was not finished";
-    if (!p.pts.empty()) EXPECT_EQ(p.nb_frames, p.pts.back() + 1);
+    if (!p.pts.empty()) {
+      EXPECT_EQ(p.nb_frames, p.pts.back() + 1);
+    }
     for (bool k : p.key) EXPECT_TRUE(k);
     int rc = -1;
     EXPECT_EQ(avi::probe::DecodeErrors(path, &rc), "");

@@ -138,7 +138,9 @@ TEST_F(RecordingStepTest, FreeSpaceRule) {
       EXPECT_EQ(rec.Recording.load(), 0);
       EXPECT_EQ(rec.RecordingInit.load(), 0);
     }
-    if (c.auth != 0 || c.min_disk == 0) EXPECT_TRUE(free_paths.empty());
+    if (c.auth != 0 || c.min_disk == 0) {
+      EXPECT_TRUE(free_paths.empty());
+    }
     for (const std::string& p : free_paths) EXPECT_EQ(p, path);  // the file's own file system
     if (!c.free_at_start && c.min_disk) {
       EXPECT_EQ(Count("CAVIGenerator: free space unknown for \"" + path + "\"; recording goes on"), 1);
@@ -369,7 +371,9 @@ TEST_F(RecordingStepTest, EveryEndLeavesACompleteFile) {
     if (state) {
       EXPECT_EQ(state->RecordingInit.load(), 0);
       EXPECT_EQ(state->AVIBytesWritten.load(), 0);
-      if (c.end != kStreamEnd) EXPECT_EQ(video.Status.load(), 1);
+      if (c.end != kStreamEnd) {
+        EXPECT_EQ(video.Status.load(), 1);
+      }
     }
     EXPECT_EQ(Count("CAVIGenerator::ReleaseEngine"), 1);
     EXPECT_EQ(Count("CAVIGenerator::AVIFileExit over"), 1);

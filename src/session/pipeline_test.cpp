@@ -311,7 +311,9 @@ TEST(Pipeline, JpegInputsOfEveryKind) {
     rig.Run(c.bytes);
     EXPECT_EQ(rig.video.m_nFrameCount.load(), c.counted ? 2 : 0);
     EXPECT_EQ(rig.surface->frame() != frames, c.shown);
-    if (c.counted) EXPECT_EQ(rig.rec.m_bWritingFrame.load(), 0);  // clean-up ran
+    if (c.counted) {
+      EXPECT_EQ(rig.rec.m_bWritingFrame.load(), 0);  // clean-up ran
+    }
   }
 }
 

@@ -90,7 +90,9 @@ TEST(Snapshot, CaptureExCopiesIntoRegisteredBuffersOnly) {
     LONG v = 77;
     EXPECT_EQ(c.g.CaptureEx(k.token, k.len, &v), k.hr) << k.token << "/" << k.len;
     EXPECT_EQ(v, k.pval) << k.token << "/" << k.len;
-    if (k.pval == 0) EXPECT_EQ(buf[0], 0xEE);
+    if (k.pval == 0) {
+      EXPECT_EQ(buf[0], 0xEE);
+    }
   }
   EXPECT_TRUE(std::equal(pic.begin(), pic.end(), buf.begin()));
   EXPECT_EQ(buf[5000], 0xEE);
