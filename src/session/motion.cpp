@@ -1,6 +1,7 @@
 #include "session/motion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -262,12 +263,14 @@ __attribute__((target("avx2,popcnt"))) bool CompareAvx2(const uint8_t* pic, uint
   return motion;
 }
 const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+std::atomic<bool> g_avx2_allowed{true};
 #endif
 
 template <int B>
 bool Compare(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (B == 3 && W >= 640 && kHasAvx2) return CompareAvx2(pic, ref, W, H, T);
+  if (B == 3 && W >= 640 && kHasAvx2 && g_avx2_allowed.load(std::memory_order_relaxed))
+    return CompareAvx2(pic, ref, W, H, T);
 #endif
   return kHasPopcnt ? CompareHw<B>(pic, ref, W, H, T) : CompareCells<B, false>(pic, ref, W, H, T);
 }
@@ -295,6 +298,15 @@ MotionPattern MotionPatternFor(int32_t width) {
 }
 
 int64_t MotionThreshold(int32_t sensitivity) { return 79 - 2 * int64_t(sensitivity); }
+
+bool AllowMotionAvx2(bool allowed) {
+#if defined(__x86_64__) || defined(__i386__)
+  g_avx2_allowed = allowed;
+  return kHasAvx2;
+#else
+  return false;
+#endif
+}
 
 int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, size_t reference_len,
                   int32_t W, int32_t H, int32_t sensitivity, int B) {

@@ -34,4 +34,9 @@ int64_t MotionThreshold(int32_t sensitivity);
 int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, size_t reference_len,
                   int32_t width, int32_t height, int32_t sensitivity, int bytes_per_pixel = 3);
 
+// Whether the comparison may use its AVX2 code where the processor has it
+// (default yes); tests switch it off to check the portable code on the same
+// machine. Returns whether the processor has it.
+bool AllowMotionAvx2(bool allowed);
+
 }  // namespace session

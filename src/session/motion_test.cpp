@@ -31,7 +31,19 @@ TEST(Motion, ThresholdAndPattern) {
   EXPECT_EQ(MotionPatternFor(319).step, 4);
 }
 
-TEST(Motion, CasesTable) {
+// Each case runs on the AVX2 code (where the processor has it) and on the
+// portable code.
+class MotionCode : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!AllowMotionAvx2(GetParam()) && GetParam()) GTEST_SKIP() << "no AVX2 here";
+  }
+  void TearDown() override { AllowMotionAvx2(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Simd, MotionCode, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Avx2" : "Portable"; });
+
+TEST_P(MotionCode, CasesTable) {
   struct Case {
     const char* name;
     int32_t w, h, sensitivity;
@@ -106,8 +118,8 @@ TEST(Motion, CasesTable) {
 
 // The rules written out plainly: every block of the pattern, clipped at the
 // edges, one pixel at a time.
-int PlainCompare(const std::vector<uint8_t>& pic, const std::vector<uint8_t>& ref, int32_t W, int32_t H, int S,
-                 int B) {
+int PlainCompare(const std::vector<uint8_t>& pic, const std::vector<uint8_t>& ref, int32_t W, int32_t H,
+                 int S, int B) {
   const MotionPattern p = MotionPatternFor(W);
   const int T = int(MotionThreshold(S));
   auto block_over = [&](int32_t x0, int32_t y0) {
@@ -132,12 +144,12 @@ int PlainCompare(const std::vector<uint8_t>& pic, const std::vector<uint8_t>& re
 // The fast comparison against the plain rules on pictures with scattered
 // changes: widths for each block pattern, group counts odd and even, ragged
 // edges, several sensitivities.
-TEST(Motion, AgreesWithThePlainRules) {
+TEST_P(MotionCode, AgreesWithThePlainRules) {
   struct Size {
     int32_t w, h;
     int b;
   };
-  const Size sizes[] = {{640, 480, 3}, {656, 90, 3}, {700, 61, 3}, {352, 288, 3}, {336, 100, 3},
+  const Size sizes[] = {{640, 480, 3}, {656, 90, 3},  {700, 61, 3}, {352, 288, 3}, {336, 100, 3},
                         {330, 243, 3}, {176, 144, 3}, {90, 30, 3},  {640, 100, 1}, {333, 77, 1}};
   uint32_t seed = 99;
   auto rnd = [&](uint32_t n) { return ((seed = seed * 1103515245 + 12345) >> 8) % n; };
