@@ -47,27 +47,30 @@ void CountPicture(LiveVideo& video) {
   }
 }
 
-// Step 8. The text is clipped to its box, so only the box (cut to the
-// picture) is copied into the bitmap and back: the rest would come back
-// unchanged.
+// Step 8. The text is clipped to its box, so of the bitmap of the picture's
+// size only the box (cut to the picture) is made, copied in from the
+// picture and back: the rest would come back unchanged. The box sits in the
+// bitmap's top-left corner and the text is drawn shifted by as much.
 void StampStep(LiveVideo& video, image::Dib& pic, gdi::Surface& bitmap) {
   const int32_t mode = video.DisplayDateMode.load();
   if (mode <= 0) return;
   const int32_t w = pic.width(), h = pic.height();
-  if (!bitmap.CreateUncleared(w, h)) {
+  const Rect box = StampBox(w, h);
+  const Rect area{std::max(box.left, 0), std::max(box.top, 0), w, h};
+  if (!gdi::Surface::SizeOk(w, h) || !bitmap.CreateUncleared(area.right - area.left, area.bottom - area.top)) {
     video.DisplayDateMode = 0;  // the host must set it again
     return;
   }
-  const Rect box = StampBox(w, h);
-  const Rect area = gdi::ClipToSurface(bitmap, box);
-  if (gdi::SetDIBits(bitmap, pic.header(), pic.palette(), pic.pixels(), &area) == 0) return;
+  if (gdi::SetDIBitsPart(bitmap, pic.header(), pic.palette(), pic.pixels(), area) == 0) return;
   const sys::LocalTime t = sys::GetLocalTime();
   char text[64];
   std::snprintf(text, sizeof text, kStampFormat, t.year, t.month, t.day, t.hour, t.minute, t.second);
   bitmap.bk_mode = mode == 2 ? gdi::TRANSPARENT : gdi::OPAQUE;
-  if (box.left >= 0 && box.top >= 0 && box.right >= 0 && box.bottom >= 0)
-    gdi::DrawText(bitmap, text, box, gdi::DT_CENTER | gdi::DT_VCENTER);
-  if (gdi::GetDIBits(bitmap, pic.header(), pic.palette(), pic.pixels(), &area) == 0) {
+  if (box.left >= 0 && box.top >= 0 && box.right >= 0 && box.bottom >= 0) {
+    const Rect shifted{box.left - area.left, box.top - area.top, box.right - area.left, box.bottom - area.top};
+    gdi::DrawText(bitmap, text, shifted, gdi::DT_CENTER | gdi::DT_VCENTER);
+  }
+  if (gdi::GetDIBitsPart(bitmap, pic.header(), pic.palette(), pic.pixels(), area) == 0) {
     for (int i = 0; i < 3; ++i) {
       if (i) sys::Sleep(100);
       gdi::MessageBeep(0xFFFFFFFF);

@@ -60,6 +60,45 @@ TEST(Gdi, DibBitsRoundTripAndArea) {
   EXPECT_EQ(SetDIBits(s, other.header(), nullptr, other.pixels()), 0);
 }
 
+// A part of a larger DIB to a small surface's corner and back: the same
+// pixels as the whole-DIB copy, clipped to the DIB and to the surface.
+TEST(Gdi, DibPartsToASmallSurfaceAndBack) {
+  for (uint16_t bits : {uint16_t(24), uint16_t(8)}) {
+    image::Dib d;  // 9 x 7, odd width: rows carry padding
+    ASSERT_EQ(d.Allocate(9, 7, bits), image::Status::kOk);
+    for (size_t i = 0; i < d.size_bytes(); ++i) d.pixels()[i] = uint8_t(i * 5 + 1);
+    Surface whole(9, 7);
+    ASSERT_EQ(SetDIBits(whole, d.header(), d.palette(), d.pixels()), 7);
+    struct Case {
+      RECT area;
+      int rows;  // copied, after clipping
+      int32_t cols;
+    } cases[] = {{{3, 2, 7, 5}, 3, 4}, {{5, 4, 20, 20}, 3, 4}, {{-2, -1, 3, 2}, 2, 3}, {{9, 0, 12, 3}, 0, 0}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, area " << c.area.left << "," << c.area.top);
+      Surface part(4, 3);
+      EXPECT_EQ(SetDIBitsPart(part, d.header(), d.palette(), d.pixels(), c.area), c.rows);
+      const int32_t x0 = std::max(c.area.left, 0), y0 = std::max(c.area.top, 0);
+      for (int y = 0; y < c.rows; ++y)
+        for (int x = 0; x < c.cols; ++x)
+          EXPECT_EQ(part.pixel(x, y), whole.pixel(x0 + x, y0 + y)) << x << "," << y;
+      // Back: changed surface pixels land in the DIB's part, nowhere else.
+      image::Dib back;
+      ASSERT_EQ(back.Allocate(9, 7, bits), image::Status::kOk);
+      std::copy(d.pixels(), d.pixels() + d.size_bytes(), back.pixels());
+      FillRect(part, RECT{0, 0, 4, 3}, RGB(255, 255, 255));
+      EXPECT_EQ(GetDIBitsPart(part, back.header(), back.palette(), back.pixels(), c.area), c.rows);
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) {
+          const bool inside = x >= x0 && x < x0 + c.cols && y >= y0 && y < y0 + c.rows;
+          const int B = bits / 8;
+          for (int k = 0; k < B; ++k)
+            ASSERT_EQ(back.top_row(y)[x * B + k], inside ? 255 : d.top_row(y)[x * B + k]) << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(Gdi, StretchDrawsScaledAndClipped) {
   image::Dib d;
   ASSERT_EQ(d.Allocate(2, 2, 24), image::Status::kOk);

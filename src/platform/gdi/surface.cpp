@@ -128,9 +128,13 @@ void Surface::ResetState() {
   text_color = RGB(0, 0, 0);
 }
 
+bool Surface::SizeOk(int32_t width, int32_t height) {
+  return width > 0 && height > 0 && int64_t(width) * height <= (int64_t(1) << 26);
+}
+
 bool Surface::CreateUncleared(int32_t width, int32_t height) {
   ResetState();
-  if (width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 26)) {
+  if (!SizeOk(width, height)) {
     width_ = height_ = 0;
     return false;
   }
@@ -161,14 +165,22 @@ void FillRect(Surface& s, const RECT& r, COLORREF colour) {
   for (int32_t y = c.top; y < c.bottom; ++y) std::fill(s.row(y) + c.left, s.row(y) + c.right, px);
 }
 
-int SetDIBits(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits,
-              const RECT* area) {
-  if (!ShapeOk(s, bmi, palette, bits)) return 0;
-  RECT c = ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()});
+namespace {
+
+bool DibOk(const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const void* bits) {
+  if (!bits || bmi.biWidth <= 0 || bmi.biHeight <= 0) return false;
+  if (bmi.biBitCount == 8) return palette != nullptr;
+  return bmi.biBitCount == 24;
+}
+
+// DIB pixels in `c` (top-down DIB coordinates, already clipped to the DIB and
+// to the surface) to surface pixel (x - ox, y - oy), and back.
+int DibToSurface(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits, const RECT& c,
+                 int32_t ox, int32_t oy) {
   int rows = 0;
   for (int32_t y = c.top; y < c.bottom && c.left < c.right; ++y, ++rows) {
     const uint8_t* src = DibRow(bmi, bits, y);
-    uint32_t* dst = s.row(y);
+    uint32_t* dst = s.row(y - oy) - ox;
     if (bmi.biBitCount == 24) {
       for (int32_t x = c.left; x < c.right; ++x) {
         const uint8_t* p = src + size_t(x) * 3;
@@ -181,15 +193,13 @@ int SetDIBits(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, c
   return rows;
 }
 
-int GetDIBits(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits,
-              const RECT* area) {
-  if (!ShapeOk(s, bmi, palette, bits)) return 0;
-  RECT c = ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()});
+int SurfaceToDib(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits, const RECT& c,
+                 int32_t ox, int32_t oy) {
   const bool grey = bmi.biBitCount == 8 && IsGreyPalette(palette);
   int rows = 0;
   for (int32_t y = c.top; y < c.bottom && c.left < c.right; ++y, ++rows) {
     uint8_t* dst = const_cast<uint8_t*>(DibRow(bmi, bits, y));
-    const uint32_t* src = s.row(y);
+    const uint32_t* src = s.row(y - oy) - ox;
     for (int32_t x = c.left; x < c.right; ++x) {
       const uint32_t px = src[x];
       if (bmi.biBitCount == 24) {
@@ -205,6 +215,48 @@ int GetDIBits(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* pale
     }
   }
   return rows;
+}
+
+// `area` clipped to the DIB and to the surface placed with its top-left
+// corner at the area's.
+RECT PartRect(const Surface& s, const BITMAPINFOHEADER& bmi, const RECT& area) {
+  RECT c{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, bmi.biWidth),
+         std::min(area.bottom, bmi.biHeight)};
+  c.right = int32_t(std::min<int64_t>(c.right, int64_t(c.left) + s.width()));
+  c.bottom = int32_t(std::min<int64_t>(c.bottom, int64_t(c.top) + s.height()));
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
+  return c;
+}
+
+}  // namespace
+
+int SetDIBits(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits,
+              const RECT* area) {
+  if (!ShapeOk(s, bmi, palette, bits)) return 0;
+  return DibToSurface(s, bmi, palette, bits, ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()}),
+                      0, 0);
+}
+
+int GetDIBits(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits,
+              const RECT* area) {
+  if (!ShapeOk(s, bmi, palette, bits)) return 0;
+  return SurfaceToDib(s, bmi, palette, bits, ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()}),
+                      0, 0);
+}
+
+int SetDIBitsPart(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits,
+                  const RECT& area) {
+  if (s.empty() || !DibOk(bmi, palette, bits)) return 0;
+  const RECT c = PartRect(s, bmi, area);
+  return DibToSurface(s, bmi, palette, bits, c, c.left, c.top);
+}
+
+int GetDIBitsPart(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits,
+                  const RECT& area) {
+  if (s.empty() || !DibOk(bmi, palette, bits)) return 0;
+  const RECT c = PartRect(s, bmi, area);
+  return SurfaceToDib(s, bmi, palette, bits, c, c.left, c.top);
 }
 
 int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, const BITMAPINFOHEADER& bmi,

@@ -45,6 +45,8 @@ class Surface {
   // As Create, but leaves the pixels unspecified (callers that overwrite what
   // they use, such as the date stamp).
   bool CreateUncleared(int32_t width, int32_t height);
+  // Whether a surface of this size can be made (what Create* check first).
+  static bool SizeOk(int32_t width, int32_t height);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -81,6 +83,14 @@ int SetDIBits(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, c
 // each pixel becomes the nearest palette entry. Returns rows copied.
 int GetDIBits(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits,
               const RECT* area = nullptr);
+
+// The same for a part of a larger DIB: its `area` (top-down DIB
+// coordinates, clipped to the DIB) goes to the surface's top-left corner and
+// back, clipped to the surface. Returns the rows copied.
+int SetDIBitsPart(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits,
+                  const RECT& area);
+int GetDIBitsPart(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits,
+                  const RECT& area);
 
 // StretchDIBits: draws the DIB scaled to dst_width x dst_height (nearest
 // neighbour) with its top-left pixel at (x, y), clipped to the surface; only
