@@ -2,7 +2,7 @@
 // camera stream over loopback (plain program, not a Google Benchmark: the
 // consumers are separate processes whose CPU time is taken from wait4).
 //
-//   stream_bench [--pictures N] [--size WxH] [--fps N] [--stall-seconds S]
+//   stream_bench [--pictures N] [--size WxH] [--fps N] [--stall-seconds S] [--rounds R]
 //
 // Rows:
 //   end to end  a playing session (reception + the picture pipeline's
@@ -14,11 +14,14 @@
 //               ffmpeg -f mpjpeg -i URL -c copy -f null -
 //   stalled     a session whose camera stopped sending, over S seconds
 // Each consumer runs until it has taken N pictures; CPU is user + system time
-// of that process alone, per 1000 pictures.
+// of that process alone, per 1000 pictures. The session and ffmpeg take turns
+// R times (who goes first alternating), and the rows give the medians: on a
+// shared machine one pair of runs can differ by a fifth either way.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
     return Consume(uint16_t(std::atoi(argv[2])), std::strtoull(argv[3], nullptr, 10), std::atoi(argv[4]) != 0,
                    std::atoi(argv[5]));
 
-  int pictures = 1000, width = 640, height = 480, fps = 250, stall_s = 10;
+  int pictures = 1000, width = 640, height = 480, fps = 250, stall_s = 10, rounds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     if (a == "--pictures")
@@ -124,6 +127,8 @@ int main(int argc, char** argv) {
       fps = std::atoi(argv[i + 1]);
     else if (a == "--stall-seconds")
       stall_s = std::atoi(argv[i + 1]);
+    else if (a == "--rounds")
+      rounds = std::max(1, std::atoi(argv[i + 1]));
   }
 
   camsim::CameraState::Options so;
@@ -141,18 +146,38 @@ int main(int argc, char** argv) {
 
   std::printf("stream_bench: %d pictures of %dx%d at %d/s from the simulated camera\n", pictures, width,
               height, fps);
-  double ours = RunMeasured({g_self, "--consume", port, n, "0", "0"}, false);
-  double ff = RunMeasured({"ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "mpjpeg",
-                           "-i", url, "-frames:v", n, "-f", "null", "-"},
-                          true);
-  std::printf("end to end   session %.3f s  ffmpeg decode %.3f s  per 1000 pictures; ratio %.2f\n",
-              ours * per, ff * per, ff > 0 ? ours / ff : 0.0);
-  double ours_rx = RunMeasured({g_self, "--consume", port, n, "1", "0"}, false);
-  double ff_rx = RunMeasured({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "mpjpeg", "-i", url, "-c",
-                              "copy", "-frames:v", n, "-f", "null", "-"},
-                             true);
-  std::printf("reception    session %.3f s  ffmpeg copy   %.3f s  per 1000 pictures; ratio %.2f\n",
-              ours_rx * per, ff_rx * per, ff_rx > 0 ? ours_rx / ff_rx : 0.0);
+  // Medians over the rounds of each side and of the per-round ratio.
+  auto compare = [&](const char* row, const char* theirs, const std::vector<std::string>& session,
+                     const std::vector<std::string>& ffmpeg) {
+    std::vector<double> a, b, ratio;
+    for (int r = 0; r < rounds; ++r) {
+      double x, y;
+      if (r % 2 == 0) {
+        x = RunMeasured(session, false);
+        y = RunMeasured(ffmpeg, true);
+      } else {
+        y = RunMeasured(ffmpeg, true);
+        x = RunMeasured(session, false);
+      }
+      a.push_back(x * per);
+      b.push_back(y * per);
+      ratio.push_back(y > 0 ? x / y : 0.0);
+    }
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    std::printf(
+        "%s session %.3f s  %s %.3f s  per 1000 pictures; ratio %.2f (median of %d, range %.2f-%.2f)\n", row,
+        median(a), theirs, median(b), median(ratio), rounds, *std::min_element(ratio.begin(), ratio.end()),
+        *std::max_element(ratio.begin(), ratio.end()));
+  };
+  compare("end to end  ", "ffmpeg decode", {g_self, "--consume", port, n, "0", "0"},
+          {"ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "mpjpeg", "-i", url,
+           "-frames:v", n, "-f", "null", "-"});
+  compare("reception   ", "ffmpeg copy  ", {g_self, "--consume", port, n, "1", "0"},
+          {"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "mpjpeg", "-i", url, "-c", "copy",
+           "-frames:v", n, "-f", "null", "-"});
 
   camsim::Faults f;
   f.stall_after_frames = 1;
