@@ -87,6 +87,31 @@ inline int Popcount64(uint64_t x) {
   return int((x * 0x0101010101010101ull) >> 56);
 }
 
+// The blocks of a half-band's last, partial group of pixels (past the last
+// whole 16-pixel group), tested one pixel at a time and then copied into the
+// reference. Whether one of them is over the limit.
+template <int B>
+bool PartialGroup(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t y0, int32_t y1, int32_t offset,
+                  const MotionPattern& p, int T) {
+  const size_t row_bytes = size_t(W) * B, whole = size_t(W / 16) * 16 * B;
+  if (whole == row_bytes) return false;
+  bool over = false;
+  for (int32_t x0 = W / 16 * 16 + offset; x0 < W; x0 += p.step) {
+    const int32_t n = std::min(W, x0 + p.side) - x0;
+    int32_t count = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      const size_t at = size_t(y) * row_bytes + size_t(x0) * B;
+      count += CountChanged<B>(pic + at, ref + at, n, T);
+    }
+    over |= count > p.limit;
+  }
+  for (int32_t y = y0; y < y1; ++y) {
+    const size_t at = size_t(y) * row_bytes + whole;
+    std::memcpy(ref + at, pic + at, row_bytes - whole);
+  }
+  return over;
+}
+
 // A band's blocks are tested half-band by half-band: rows y .. y+side-1
 // feed the blocks at x = 0, step, ... and rows y+side .. y+step-1 those at
 // x = side, side+step, ...; every picture row belongs to one half-band.
@@ -123,21 +148,7 @@ inline bool CompareImpl(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, 
         }
         for (int c = 0; c < cells; ++c) motion |= count[c] > p.limit;
       }
-      // The blocks of the last, partial group.
-      for (int32_t x0 = groups * 16 + offset; x0 < W; x0 += p.step) {
-        const int32_t n = std::min(W, x0 + p.side) - x0;
-        int32_t count = 0;
-        for (int32_t y = y0; y < y1; ++y) {
-          const size_t at = size_t(y) * row_bytes + size_t(x0) * B;
-          count += CountChanged<B>(pic + at, ref + at, n, T);
-        }
-        motion |= count > p.limit;
-      }
-      if (groups * 16 < W)
-        for (int32_t y = y0; y < y1; ++y) {
-          const size_t at = size_t(y) * row_bytes + size_t(groups) * 16 * B;
-          std::memcpy(ref + at, pic + at, row_bytes - size_t(groups) * 16 * B);
-        }
+      motion |= PartialGroup<B>(pic, ref, W, y0, y1, offset, p, T);
       done = y1;
     }
   }
@@ -229,8 +240,7 @@ __attribute__((target("avx2,popcnt"))) bool CompareAvx2(const uint8_t* pic, uint
         }
         for (int32_t i = 0; i < 2 * n; ++i) motion |= count[i] > p.limit;
       }
-      // A last whole group without a partner, and the blocks of the last,
-      // partial group, as the generic code does them.
+      // A last whole group without a partner, and the last, partial group.
       const uint64_t cell_mask = uint64_t(0xFFFFFF) << (half ? 24 : 0) & 0x249249249249ull;
       for (int32_t g = pairs * 2; g < groups; ++g) {
         int32_t count = 0;
@@ -241,20 +251,7 @@ __attribute__((target("avx2,popcnt"))) bool CompareAvx2(const uint8_t* pic, uint
         }
         motion |= count > p.limit;
       }
-      for (int32_t x0 = groups * 16 + (half ? p.side : 0); x0 < W; x0 += p.step) {
-        const int32_t n = std::min(W, x0 + p.side) - x0;
-        int32_t count = 0;
-        for (int32_t y = y0; y < y1; ++y) {
-          const size_t at = size_t(y) * row_bytes + size_t(x0) * 3;
-          count += CountChanged<3>(pic + at, ref + at, n, T);
-        }
-        motion |= count > p.limit;
-      }
-      if (groups * 16 < W)
-        for (int32_t y = y0; y < y1; ++y) {
-          const size_t at = size_t(y) * row_bytes + size_t(groups) * 48;
-          std::memcpy(ref + at, pic + at, row_bytes - size_t(groups) * 48);
-        }
+      motion |= PartialGroup<3>(pic, ref, W, y0, y1, half ? p.side : 0, p, T);
       done = y1;
     }
   }

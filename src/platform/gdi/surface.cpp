@@ -21,10 +21,16 @@ const uint8_t* DibRow(const BITMAPINFOHEADER& bmi, const uint8_t* bits, int32_t 
   return bits + size_t(bmi.biHeight - 1 - y) * DibStride(bmi.biWidth, bmi.biBitCount);
 }
 
-bool ShapeOk(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const void* bits) {
-  if (!bits || s.empty() || bmi.biWidth != s.width() || bmi.biHeight != s.height()) return false;
+// A DIB the copies can read: 8 bits with a palette, or 24 bits.
+bool DibOk(const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const void* bits) {
+  if (!bits || bmi.biWidth <= 0 || bmi.biHeight <= 0) return false;
   if (bmi.biBitCount == 8) return palette != nullptr;
   return bmi.biBitCount == 24;
+}
+
+// ...of the surface's own size.
+bool ShapeOk(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const void* bits) {
+  return !s.empty() && bmi.biWidth == s.width() && bmi.biHeight == s.height() && DibOk(bmi, palette, bits);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -51,11 +57,11 @@ bool UniformQuads(const Quad* q, int32_t n) {
 // Quads for the leading target columns that can take them: both pixels of a
 // pair within 16 bytes of the load, and no load past the row's `row_bytes`.
 int32_t MakeQuads(const uint32_t* cols, int32_t n, uint32_t row_bytes, std::vector<Quad>& quads) {
+  if (quads.size() < size_t(n / 4)) quads.resize(n / 4);
   int32_t q = 0;
   for (; 4 * q + 4 <= n; ++q) {
     const uint32_t* c = cols + 4 * q;
     if (c[1] - c[0] > 13 || c[3] - c[2] > 13 || c[0] + 16 > row_bytes || c[2] + 16 > row_bytes) break;
-    if (quads.size() <= size_t(q)) quads.resize(q + 1);
     Quad& d = quads[q];
     d.a = c[0];
     d.b = c[2];
@@ -167,16 +173,10 @@ void FillRect(Surface& s, const RECT& r, COLORREF colour) {
 
 namespace {
 
-bool DibOk(const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const void* bits) {
-  if (!bits || bmi.biWidth <= 0 || bmi.biHeight <= 0) return false;
-  if (bmi.biBitCount == 8) return palette != nullptr;
-  return bmi.biBitCount == 24;
-}
-
 // DIB pixels in `c` (top-down DIB coordinates, already clipped to the DIB and
 // to the surface) to surface pixel (x - ox, y - oy), and back.
-int DibToSurface(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits, const RECT& c,
-                 int32_t ox, int32_t oy) {
+int DibToSurface(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits,
+                 const RECT& c, int32_t ox, int32_t oy) {
   int rows = 0;
   for (int32_t y = c.top; y < c.bottom && c.left < c.right; ++y, ++rows) {
     const uint8_t* src = DibRow(bmi, bits, y);
@@ -193,8 +193,8 @@ int DibToSurface(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette
   return rows;
 }
 
-int SurfaceToDib(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits, const RECT& c,
-                 int32_t ox, int32_t oy) {
+int SurfaceToDib(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits,
+                 const RECT& c, int32_t ox, int32_t oy) {
   const bool grey = bmi.biBitCount == 8 && IsGreyPalette(palette);
   int rows = 0;
   for (int32_t y = c.top; y < c.bottom && c.left < c.right; ++y, ++rows) {
@@ -234,15 +234,15 @@ RECT PartRect(const Surface& s, const BITMAPINFOHEADER& bmi, const RECT& area) {
 int SetDIBits(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits,
               const RECT* area) {
   if (!ShapeOk(s, bmi, palette, bits)) return 0;
-  return DibToSurface(s, bmi, palette, bits, ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()}),
-                      0, 0);
+  return DibToSurface(s, bmi, palette, bits,
+                      ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()}), 0, 0);
 }
 
 int GetDIBits(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, uint8_t* bits,
               const RECT* area) {
   if (!ShapeOk(s, bmi, palette, bits)) return 0;
-  return SurfaceToDib(s, bmi, palette, bits, ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()}),
-                      0, 0);
+  return SurfaceToDib(s, bmi, palette, bits,
+                      ClipToSurface(s, area ? *area : RECT{0, 0, s.width(), s.height()}), 0, 0);
 }
 
 int SetDIBitsPart(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette, const uint8_t* bits,
@@ -261,8 +261,7 @@ int GetDIBitsPart(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* 
 
 int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, const BITMAPINFOHEADER& bmi,
                   const RGBQUAD* palette, const uint8_t* bits) {
-  if (!bits || dw <= 0 || dh <= 0 || bmi.biWidth <= 0 || bmi.biHeight <= 0) return 0;
-  if (bmi.biBitCount != 24 && !(bmi.biBitCount == 8 && palette)) return 0;
+  if (dw <= 0 || dh <= 0 || !DibOk(bmi, palette, bits)) return 0;
   RECT c = ClipToSurface(s, RECT{x0, y0, int32_t(std::min<int64_t>(int64_t(x0) + dw, INT32_MAX)),
                                  int32_t(std::min<int64_t>(int64_t(y0) + dh, INT32_MAX))});
   const int32_t sw = bmi.biWidth, sh = bmi.biHeight;
