@@ -3,6 +3,10 @@
 // consumers are separate processes whose CPU time is taken from wait4).
 //
 //   stream_bench [--pictures N] [--size WxH] [--fps N] [--stall-seconds S] [--rounds R]
+//   stream_bench --ab VAR [--rounds R] ...   the session with the environment
+//                variable VAR unset and set, side by side (for weighing a
+//                change; STREAM_BENCH_CODEC_COLOUR has the codec convert the
+//                colours instead of our own conversion)
 //
 // Rows:
 //   end to end  a playing session (reception + the picture pipeline's
@@ -33,6 +37,7 @@
 
 #include "camsim/camsim.h"
 #include "control/gif89a3.h"
+#include "platform/image/ycc420.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -68,6 +73,8 @@ double RunMeasured(const std::vector<std::string>& args, bool quiet) {
 
 // The consumer side of the session rows, in its own process.
 int Consume(uint16_t port, uint64_t pictures, bool skip_pipeline, int stall_seconds) {
+  // For side-by-side runs: the codec's own colour conversion instead of ours.
+  if (std::getenv("STREAM_BENCH_CODEC_COLOUR")) image::AllowYcc420Conversion(false);
   win::HWND window = win::CreateWindow();
   {
     CGif89a3 c;
@@ -117,6 +124,7 @@ int main(int argc, char** argv) {
                    std::atoi(argv[5]));
 
   int pictures = 1000, width = 640, height = 480, fps = 250, stall_s = 10, rounds = 3;
+  std::string ab;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     if (a == "--pictures")
@@ -129,6 +137,8 @@ int main(int argc, char** argv) {
       stall_s = std::atoi(argv[i + 1]);
     else if (a == "--rounds")
       rounds = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--ab")
+      ab = argv[i + 1];
   }
 
   camsim::CameraState::Options so;
@@ -172,6 +182,28 @@ int main(int argc, char** argv) {
         median(a), theirs, median(b), median(ratio), rounds, *std::min_element(ratio.begin(), ratio.end()),
         *std::max_element(ratio.begin(), ratio.end()));
   };
+  if (!ab.empty()) {
+    // Two variants of the session side by side: `ab` unset, then set.
+    std::vector<double> a, b, ratio;
+    std::vector<std::string> session = {g_self, "--consume", port, n, "0", "0"};
+    for (int r = 0; r < rounds; ++r) {
+      unsetenv(ab.c_str());
+      double x = RunMeasured(session, false);
+      setenv(ab.c_str(), "1", 1);
+      double y = RunMeasured(session, false);
+      unsetenv(ab.c_str());
+      a.push_back(x * per);
+      b.push_back(y * per);
+      ratio.push_back(x > 0 ? y / x : 0.0);
+    }
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    std::printf("session %.3f s  with %s %.3f s  per 1000 pictures; with/without %.3f (median of %d)\n", median(a),
+                ab.c_str(), median(b), median(ratio), rounds);
+    return 0;
+  }
   compare("end to end  ", "ffmpeg decode", {g_self, "--consume", port, n, "0", "0"},
           {"ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "mpjpeg", "-i", url,
            "-frames:v", n, "-f", "null", "-"});

@@ -9,6 +9,7 @@
 #include "platform/image/dib.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/transform.h"
+#include "platform/image/ycc420.h"
 
 namespace image {
 namespace {
@@ -237,6 +238,80 @@ TEST(Jpeg, InformationAndDecodeOfEachKind) {
   Dib wrong;
   ASSERT_EQ(wrong.Allocate(10, 10, 24), Status::kOk);
   EXPECT_EQ(DecodeJpeg(colour.data(), colour.size(), wrong), Status::kMismatch);
+}
+
+// A 4:2:0 picture coded from planes: Y noise, and chroma that runs through
+// every value 0..255 across (Cb) and down (Cr) the picture, so the colour
+// conversion meets every chroma value, the clamps at both ends included.
+std::vector<uint8_t> MakePlanesJpeg(int w, int h, int quality, int flags) {
+  const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+  std::vector<uint8_t> y(size_t(w) * h), cb(size_t(cw) * ch), cr(size_t(cw) * ch);
+  uint32_t r = 12345;
+  for (auto& v : y) v = uint8_t((r = r * 1103515245 + 12345) >> 16);
+  for (int j = 0; j < ch; ++j)
+    for (int i = 0; i < cw; ++i) {
+      cb[size_t(j) * cw + i] = uint8_t(i * 255 / std::max(cw - 1, 1));
+      cr[size_t(j) * cw + i] = uint8_t(j * 255 / std::max(ch - 1, 1) ^ (i & 1 ? 0x55 : 0));
+    }
+  const unsigned char* planes[3] = {y.data(), cb.data(), cr.data()};
+  tjhandle c = tjInitCompress();
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  EXPECT_EQ(tjCompressFromYUVPlanes(c, planes, w, nullptr, h, TJSAMP_420, &buf, &size, quality, flags), 0)
+      << tjGetErrorStr2(c);
+  std::vector<uint8_t> out(buf, buf + size);
+  tjFree(buf);
+  tjDestroy(c);
+  return out;
+}
+
+// The usual camera picture (YCbCr 4:2:0) is decoded to planes and its
+// colours converted by our own code: it must give the very bytes the codec's
+// conversion gives, for every size (odd widths and heights, the one-pixel
+// edges, partial 32-pixel groups), content and kind of file.
+TEST(Jpeg, FourTwoZeroDecodeGivesTheCodecsOwnBytes) {
+  if (!AllowYcc420Conversion(true)) GTEST_SKIP() << "no AVX2 here; the codec converts";
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  const int sizes[][2] = {{640, 480}, {641, 481}, {1, 1}, {2, 2}, {3, 1}, {1, 40}, {5, 1}, {6, 7}, {17, 9}, {33, 3},
+                          {95, 64}, {63, 31}, {320, 240}};
+  for (const auto& wh : sizes) {
+    const std::string size = std::to_string(wh[0]) + "x" + std::to_string(wh[1]);
+    cases.push_back({size + " bgr", MakeJpeg(wh[0], wh[1], TJPF_BGR, TJSAMP_420)});
+    cases.push_back({size + " all chroma", MakePlanesJpeg(wh[0], wh[1], 100, 0)});
+  }
+  std::vector<uint8_t> big = MakePlanesJpeg(640, 480, 60, 0);
+  cases.push_back({"progressive", MakePlanesJpeg(641, 481, 90, TJFLAG_PROGRESSIVE)});
+  cases.push_back({"truncated", std::vector<uint8_t>(big.begin(), big.begin() + big.size() / 3)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JpegInfo info;
+    ASSERT_EQ(ReadJpegInfo(c.bytes.data(), c.bytes.size(), &info), Status::kOk);
+    Dib ours, codec;
+    ASSERT_EQ(ours.Allocate(info.width, info.height, 24), Status::kOk);
+    ASSERT_EQ(codec.Allocate(info.width, info.height, 24), Status::kOk);
+    // Different row padding fill, so a write past a row's pixels shows.
+    std::memset(ours.pixels(), 0xA5, ours.size_bytes());
+    std::memset(codec.pixels(), 0xA5, codec.size_bytes());
+    AllowYcc420Conversion(true);
+    ASSERT_EQ(DecodeJpeg(c.bytes.data(), c.bytes.size(), info, ours), Status::kOk);
+    AllowYcc420Conversion(false);
+    ASSERT_EQ(DecodeJpeg(c.bytes.data(), c.bytes.size(), info, codec), Status::kOk);
+    AllowYcc420Conversion(true);
+    ASSERT_EQ(ours.size_bytes(), codec.size_bytes());
+    EXPECT_EQ(std::memcmp(ours.pixels(), codec.pixels(), ours.size_bytes()), 0);
+  }
+  // A record that does not describe the bytes never steers the plane layout.
+  std::vector<uint8_t> grey = MakeJpeg(64, 48, TJPF_GRAY, TJSAMP_GRAY);
+  std::vector<uint8_t> full = MakeJpeg(64, 48, TJPF_BGR, TJSAMP_444);
+  JpegInfo claimed{64, 48, 24};
+  Dib d;
+  ASSERT_EQ(d.Allocate(64, 48, 24), Status::kOk);
+  EXPECT_EQ(DecodeJpeg(full.data(), full.size(), claimed, d), Status::kOk);
+  EXPECT_EQ(DecodeJpeg(grey.data(), grey.size(), claimed, d), Status::kOk);
 }
 
 TEST(Jpeg, EncodeDecodeRoundTripKeepsOrientation) {

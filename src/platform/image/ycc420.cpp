@@ -1,0 +1,227 @@
+#include "platform/image/ycc420.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace image {
+namespace {
+
+constexpr int32_t RoundUp(int32_t v, int32_t to) { return (v + to - 1) / to * to; }
+
+// Chroma sums are kept with this many spare entries in front of each row, so
+// that the entry left of column 0 can be addressed.
+constexpr int32_t kSumsLead = 16;
+
+std::atomic<bool> g_allowed{true};
+
+#if defined(__x86_64__) || defined(__i386__)
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+// The codec's formulas, with x = Cb - 128 or Cr - 128:
+//   R = Y + ((91881 x_cr + 32768) >> 16)
+//   G = Y + ((-22554 x_cb - 46802 x_cr + 32768) >> 16)
+//   B = Y + ((116130 x_cb + 32768) >> 16)
+// clamped to 0..255. For every x in -128..127, (91881 x + 32768) >> 16 equals
+// x + mulhrs(x, 13173) and (116130 x + 32768) >> 16 equals
+// 2x + mulhrs(x, -7471) (the decoder tests run pictures whose chroma takes
+// every value through both paths);
+// G is taken in 32 bits as -22554 x_cb + 18734 x_cr (-46802 = 18734 - 65536,
+// so the -x_cr comes out after the shift).
+struct Consts {
+  __m256i bias_even, bias_odd, k_r, k_b, k_g, half, zero;
+  __m256i shuf_b, shuf_g, shuf_r, take_g[3], take_r[3];
+};
+
+__attribute__((target("avx2"))) Consts MakeConsts() {
+  Consts k;
+  // The upsampling's rounding (8 for even, 7 for odd output columns) and the
+  // -128 of the chroma values, taken into one addition before the shift.
+  k.bias_even = _mm256_set1_epi16(8 - 128 * 16);
+  k.bias_odd = _mm256_set1_epi16(7 - 128 * 16);
+  k.k_r = _mm256_set1_epi16(13173);
+  k.k_b = _mm256_set1_epi16(-7471);
+  k.k_g = _mm256_set1_epi32(int32_t(uint32_t(18734) << 16 | uint16_t(-22554)));
+  k.half = _mm256_set1_epi32(32768);
+  k.zero = _mm256_setzero_si256();
+  // Interleaving 16 B, G and R bytes into 48: byte i of B goes to 3i, which
+  // lies at 3i mod 16 of output block 3i / 16; as 3 is odd, one shuffle per
+  // colour puts every byte at its offset, and each block is a blend of the
+  // three shuffled vectors by position mod 3.
+  alignas(32) uint8_t sb[32], sg[32], sr[32], tg[3][32], tr[3][32];
+  for (int i = 0; i < 16; ++i) {
+    sb[(3 * i) % 16] = sb[16 + (3 * i) % 16] = uint8_t(i);
+    sg[(3 * i + 1) % 16] = sg[16 + (3 * i + 1) % 16] = uint8_t(i);
+    sr[(3 * i + 2) % 16] = sr[16 + (3 * i + 2) % 16] = uint8_t(i);
+  }
+  for (int j = 0; j < 3; ++j)
+    for (int q = 0; q < 16; ++q) {
+      const int c = (16 * j + q) % 3;
+      tg[j][q] = tg[j][16 + q] = c == 1 ? 0x80 : 0;
+      tr[j][q] = tr[j][16 + q] = c == 2 ? 0x80 : 0;
+    }
+  k.shuf_b = _mm256_load_si256(reinterpret_cast<const __m256i*>(sb));
+  k.shuf_g = _mm256_load_si256(reinterpret_cast<const __m256i*>(sg));
+  k.shuf_r = _mm256_load_si256(reinterpret_cast<const __m256i*>(sr));
+  for (int j = 0; j < 3; ++j) {
+    k.take_g[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(tg[j]));
+    k.take_r[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(tr[j]));
+  }
+  return k;
+}
+
+__attribute__((target("avx2"))) inline __m256i Widen16(const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Column sums 3 x this row + the neighbouring row for the output rows above
+// (`up`) and below (`down`) of one chroma row, with the edge columns
+// repeated one entry beyond each end, as the codec's upsampler sees them.
+__attribute__((target("avx2"))) void ColumnSums(const uint8_t* row, const uint8_t* above,
+                                                const uint8_t* below, int32_t n, int32_t dw, int16_t* up,
+                                                int16_t* down) {
+  for (int32_t c = 0; c < n; c += 16) {
+    const __m256i cur = Widen16(row + c);
+    const __m256i three = _mm256_add_epi16(cur, _mm256_add_epi16(cur, cur));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(up + c), _mm256_add_epi16(three, Widen16(above + c)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + c), _mm256_add_epi16(three, Widen16(below + c)));
+  }
+  up[-1] = up[0];
+  down[-1] = down[0];
+  up[dw] = up[dw - 1];
+  down[dw] = down[dw - 1];
+}
+
+// 32 upsampled chroma values (minus 128) from the sums at columns c .. c+15,
+// in the lane order of an in-lane unpack: `lo` holds output columns
+// 0-7 | 16-23, `hi` 8-15 | 24-31, matching the unpack of the Y bytes.
+__attribute__((target("avx2"))) inline void Upsample(const Consts& k, const int16_t* s, __m256i* lo,
+                                                     __m256i* hi) {
+  const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s - 1));
+  const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 1));
+  const __m256i t3 = _mm256_add_epi16(t, _mm256_add_epi16(t, t));
+  const __m256i even = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(t3, left), k.bias_even), 4);
+  const __m256i odd = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(t3, right), k.bias_odd), 4);
+  *lo = _mm256_unpacklo_epi16(even, odd);
+  *hi = _mm256_unpackhi_epi16(even, odd);
+}
+
+// B, G and R of 16 pixels as 16-bit values (not yet clamped).
+__attribute__((target("avx2"))) inline void ToRgb(const Consts& k, __m256i y, __m256i cb, __m256i cr,
+                                                  __m256i* b, __m256i* g, __m256i* r) {
+  *r = _mm256_add_epi16(_mm256_add_epi16(y, cr), _mm256_mulhrs_epi16(cr, k.k_r));
+  *b = _mm256_add_epi16(_mm256_add_epi16(y, _mm256_add_epi16(cb, cb)), _mm256_mulhrs_epi16(cb, k.k_b));
+  __m256i gl = _mm256_madd_epi16(_mm256_unpacklo_epi16(cb, cr), k.k_g);
+  __m256i gh = _mm256_madd_epi16(_mm256_unpackhi_epi16(cb, cr), k.k_g);
+  gl = _mm256_srai_epi32(_mm256_add_epi32(gl, k.half), 16);
+  gh = _mm256_srai_epi32(_mm256_add_epi32(gh, k.half), 16);
+  *g = _mm256_sub_epi16(_mm256_add_epi16(y, _mm256_packs_epi32(gl, gh)), cr);
+}
+
+// One output row: 32 pixels per turn; a last partial group goes through a
+// small buffer so that nothing past the row's width x 3 bytes is written.
+__attribute__((target("avx2"))) void Row(const Consts& k, const uint8_t* yrow, const int16_t* cb,
+                                         const int16_t* cr, int32_t w, uint8_t* out) {
+  alignas(32) uint8_t tail[96];
+  for (int32_t x = 0; x < w; x += 32) {
+    __m256i cbl, cbh, crl, crh;
+    Upsample(k, cb + x / 2, &cbl, &cbh);
+    Upsample(k, cr + x / 2, &crl, &crh);
+    const __m256i yv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(yrow + x));
+    __m256i b0, g0, r0, b1, g1, r1;
+    ToRgb(k, _mm256_unpacklo_epi8(yv, k.zero), cbl, crl, &b0, &g0, &r0);
+    ToRgb(k, _mm256_unpackhi_epi8(yv, k.zero), cbh, crh, &b1, &g1, &r1);
+    // The in-lane pack undoes the in-lane unpacks: pixels 0-15 | 16-31.
+    const __m256i b = _mm256_shuffle_epi8(_mm256_packus_epi16(b0, b1), k.shuf_b);
+    const __m256i g = _mm256_shuffle_epi8(_mm256_packus_epi16(g0, g1), k.shuf_g);
+    const __m256i r = _mm256_shuffle_epi8(_mm256_packus_epi16(r0, r1), k.shuf_r);
+    __m256i o[3];
+    for (int j = 0; j < 3; ++j) o[j] = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, k.take_g[j]), r, k.take_r[j]);
+    // Each lane holds 48 bytes of its 16 pixels; put them in memory order.
+    const __m256i s0 = _mm256_permute2x128_si256(o[0], o[1], 0x20);
+    const __m256i s1 = _mm256_permute2x128_si256(o[2], o[0], 0x30);
+    const __m256i s2 = _mm256_permute2x128_si256(o[1], o[2], 0x31);
+    uint8_t* d = out + size_t(x) * 3;
+    const bool whole = x + 32 <= w;
+    uint8_t* t = whole ? d : tail;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), s0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + 32), s1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + 64), s2);
+    if (!whole) std::memcpy(d, tail, size_t(w - x) * 3);
+  }
+}
+
+__attribute__((target("avx2"))) void ConvertAvx2(const uint8_t* const planes[3], const int strides[3],
+                                                 int32_t w, int32_t h, uint8_t* pixels, size_t pixel_stride,
+                                                 std::vector<int16_t>& sums) {
+  static const Consts k = MakeConsts();
+  const int32_t dw = (w + 1) / 2, dh = (h + 1) / 2;
+  const int32_t n = RoundUp(dw, 16);
+  const int32_t len = kSumsLead + n + 32;
+  if (sums.size() < size_t(4 * len)) sums.resize(size_t(4 * len));
+  int16_t* s[4];  // Cb up, Cb down, Cr up, Cr down
+  for (int i = 0; i < 4; ++i) s[i] = sums.data() + i * len + kSumsLead;
+
+  for (int32_t cy = 0; cy < dh; ++cy) {
+    // Above the first and below the last chroma row the codec repeats it.
+    const int32_t above = std::max(cy - 1, 0), below = std::min(cy + 1, dh - 1);
+    for (int c = 0; c < 2; ++c) {
+      const uint8_t* p = planes[1 + c];
+      const size_t st = size_t(strides[1 + c]);
+      ColumnSums(p + size_t(cy) * st, p + size_t(above) * st, p + size_t(below) * st, n, dw, s[2 * c],
+                 s[2 * c + 1]);
+    }
+    for (int half = 0; half < 2; ++half) {
+      const int32_t y = 2 * cy + half;
+      if (y >= h) break;
+      Row(k, planes[0] + size_t(y) * size_t(strides[0]), s[half], s[2 + half], w,
+          pixels + size_t(h - 1 - y) * pixel_stride);
+    }
+  }
+}
+#else
+const bool kHasAvx2 = false;
+#endif
+
+}  // namespace
+
+void Ycc420Planes::Prepare(int32_t width, int32_t height) {
+  width_ = width;
+  height_ = height;
+  const int32_t dw = (width + 1) / 2, dh = (height + 1) / 2;
+  // Rows are read 32 Y bytes and 16 chroma bytes (plus one sum either side)
+  // at a time; the codec writes whole 2 x 2 groups, so Y has an even number
+  // of rows.
+  strides_[0] = RoundUp(width, 32);
+  strides_[1] = strides_[2] = RoundUp(dw, 16) + 16;
+  const size_t y_size = size_t(strides_[0]) * size_t(2 * dh);
+  const size_t c_size = size_t(strides_[1]) * size_t(dh);
+  if (storage_.size() < y_size + 2 * c_size) storage_.resize(y_size + 2 * c_size);
+  planes_[0] = storage_.data();
+  planes_[1] = planes_[0] + y_size;
+  planes_[2] = planes_[1] + c_size;
+}
+
+void Ycc420Planes::ToBgr(uint8_t* pixels, size_t pixel_stride) const {
+#if defined(__x86_64__) || defined(__i386__)
+  const uint8_t* const planes[3] = {planes_[0], planes_[1], planes_[2]};
+  if (width_ > 0 && height_ > 0) ConvertAvx2(planes, strides_, width_, height_, pixels, pixel_stride, sums_);
+#else
+  (void)pixels;
+  (void)pixel_stride;
+#endif
+}
+
+bool AllowYcc420Conversion(bool allowed) {
+  g_allowed = allowed;
+  return kHasAvx2;
+}
+
+bool Ycc420ConversionUsable() { return kHasAvx2 && g_allowed.load(std::memory_order_relaxed); }
+
+}  // namespace image
