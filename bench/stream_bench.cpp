@@ -103,10 +103,16 @@ int Consume(uint16_t port, uint64_t pictures, bool skip_pipeline, int stall_seco
       std::printf("stalled      session %.4f s CPU over %d s: %.3f %% of a core\n", cpu, stall_seconds,
                   cpu / stall_seconds * 100.0);
     } else {
-      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (c.video.workers.pictures_handed_on.load() < pictures) {
-        if (std::chrono::steady_clock::now() > end) return 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // Waits in few, long sleeps (most of the time the rest should take,
+      // from the rate so far): this thread's own wake-ups are no cost of
+      // the session's.
+      const auto start = std::chrono::steady_clock::now(), end = start + std::chrono::seconds(120);
+      for (uint64_t got; (got = c.video.workers.pictures_handed_on.load()) < pictures;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > end) return 1;
+        const double per = got >= 10 ? std::chrono::duration<double>(now - start).count() / double(got) : 0.005;
+        const double wait = std::clamp(double(pictures - got) * per * 0.8, 0.005, 1.0);
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
       }
     }
     c.Stop();

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/image/ycc420.h"
+#include "platform/image/jpeg420.h"
 
 namespace image {
 namespace {
@@ -14,7 +14,6 @@ namespace {
 struct Handles {
   tjhandle decoder = nullptr;
   tjhandle encoder = nullptr;
-  Ycc420Planes planes;  // the 4:2:0 pictures' decoded planes
   ~Handles() {
     if (decoder) tjDestroy(decoder);
     if (encoder) tjDestroy(encoder);
@@ -32,16 +31,6 @@ thread_local Handles t_handles;
 
 // TurboJPEG takes an unsigned long length; refuse what it cannot express.
 bool LengthOk(size_t len) { return len > 0 && len <= 0x7FFFFFFFu; }
-
-// Whether the picture is YCbCr sampled 4:2:0 and of the given size, read
-// from its own header (the plane layout must not rest on a caller's record).
-// Pictures of 4 pixels or fewer across (2 chroma columns) the codec
-// upsamples by plain repetition; they keep its conversion.
-bool Is420(tjhandle h, const uint8_t* bytes, unsigned long len, const JpegInfo& info) {
-  int w = 0, ht = 0, subsamp = -1, colorspace = -1;
-  return tjDecompressHeader3(h, bytes, len, &w, &ht, &subsamp, &colorspace) == 0 && w == info.width &&
-         ht == info.height && w > 4 && subsamp == TJSAMP_420 && colorspace == TJCS_YCbCr;
-}
 
 }  // namespace
 
@@ -69,23 +58,13 @@ Status DecodeJpeg(const uint8_t* bytes, size_t len, const JpegInfo& info, Dib& d
   if (!bytes || !LengthOk(len)) return Status::kNotJpeg;
   if (dib.width() != info.width || dib.height() != info.height || dib.bits() != info.bits)
     return Status::kMismatch;
+  // The usual camera picture decodes in bands with our own colour
+  // conversion (the same bytes); every other kind through the codec.
+  if (Status s; info.bits == 24 && Decode420InBands(bytes, len, dib, &s)) return s;
   tjhandle h = t_handles.Decoder();
-  const unsigned long n = static_cast<unsigned long>(len);
-  int rc;
-  if (info.bits == 24 && Is420(h, bytes, n, info) && Ycc420ConversionUsable()) {
-    // The usual camera picture: the codec decodes to planes, and the colours
-    // are converted in one pass (the same bytes as the codec's conversion).
-    Ycc420Planes& p = t_handles.planes;
-    p.Prepare(info.width, info.height);
-    unsigned char* planes[3] = {p.plane(0), p.plane(1), p.plane(2)};
-    int strides[3] = {p.stride(0), p.stride(1), p.stride(2)};
-    rc = tjDecompressToYUVPlanes(h, bytes, n, planes, info.width, strides, info.height, 0);
-    if (rc == 0 || tjGetErrorCode(h) == TJERR_WARNING) p.ToBgr(dib.pixels(), dib.stride());
-  } else {
-    int format = info.bits == 8 ? TJPF_GRAY : TJPF_BGR;
-    rc = tjDecompress2(h, bytes, n, dib.pixels(), info.width, int(dib.stride()), info.height, format,
-                       TJFLAG_BOTTOMUP);
-  }
+  int format = info.bits == 8 ? TJPF_GRAY : TJPF_BGR;
+  int rc = tjDecompress2(h, bytes, static_cast<unsigned long>(len), dib.pixels(), info.width,
+                         int(dib.stride()), info.height, format, TJFLAG_BOTTOMUP);
   // A warning (e.g. data ending early) still leaves a full picture.
   if (rc != 0 && tjGetErrorCode(h) != TJERR_WARNING) return Status::kDecode;
   return Status::kOk;

@@ -156,33 +156,20 @@ __attribute__((target("avx2"))) void Row(const Consts& k, const uint8_t* yrow, c
   }
 }
 
-__attribute__((target("avx2"))) void ConvertAvx2(const uint8_t* const planes[3], const int strides[3],
-                                                 int32_t w, int32_t h, uint8_t* pixels, size_t pixel_stride,
-                                                 std::vector<int16_t>& sums) {
+// Both picture rows of chroma row cy; `sums` has room for four rows of sums.
+__attribute__((target("avx2"))) void ChromaRowAvx2(int32_t w, int32_t h, uint8_t* pixels, size_t stride,
+                                                   int16_t* sums, int32_t cy, const uint8_t* y0,
+                                                   const uint8_t* y1, const uint8_t* const cb[3],
+                                                   const uint8_t* const cr[3]) {
   static const Consts k = MakeConsts();
-  const int32_t dw = (w + 1) / 2, dh = (h + 1) / 2;
-  const int32_t n = RoundUp(dw, 16);
+  const int32_t dw = (w + 1) / 2, n = RoundUp(dw, 16);
   const int32_t len = kSumsLead + n + 32;
-  if (sums.size() < size_t(4 * len)) sums.resize(size_t(4 * len));
   int16_t* s[4];  // Cb up, Cb down, Cr up, Cr down
-  for (int i = 0; i < 4; ++i) s[i] = sums.data() + i * len + kSumsLead;
-
-  for (int32_t cy = 0; cy < dh; ++cy) {
-    // Above the first and below the last chroma row the codec repeats it.
-    const int32_t above = std::max(cy - 1, 0), below = std::min(cy + 1, dh - 1);
-    for (int c = 0; c < 2; ++c) {
-      const uint8_t* p = planes[1 + c];
-      const size_t st = size_t(strides[1 + c]);
-      ColumnSums(p + size_t(cy) * st, p + size_t(above) * st, p + size_t(below) * st, n, dw, s[2 * c],
-                 s[2 * c + 1]);
-    }
-    for (int half = 0; half < 2; ++half) {
-      const int32_t y = 2 * cy + half;
-      if (y >= h) break;
-      Row(k, planes[0] + size_t(y) * size_t(strides[0]), s[half], s[2 + half], w,
-          pixels + size_t(h - 1 - y) * pixel_stride);
-    }
-  }
+  for (int i = 0; i < 4; ++i) s[i] = sums + i * len + kSumsLead;
+  ColumnSums(cb[1], cb[0], cb[2], n, dw, s[0], s[1]);
+  ColumnSums(cr[1], cr[0], cr[2], n, dw, s[2], s[3]);
+  Row(k, y0, s[0], s[2], w, pixels + size_t(h - 1 - 2 * cy) * stride);
+  if (2 * cy + 1 < h) Row(k, y1, s[1], s[3], w, pixels + size_t(h - 2 - 2 * cy) * stride);
 }
 #else
 const bool kHasAvx2 = false;
@@ -190,30 +177,24 @@ const bool kHasAvx2 = false;
 
 }  // namespace
 
-void Ycc420Planes::Prepare(int32_t width, int32_t height) {
+int32_t Ycc420ToBgr::YRowBytes(int32_t width) { return RoundUp(width, 32); }
+int32_t Ycc420ToBgr::ChromaRowBytes(int32_t width) { return RoundUp((width + 1) / 2, 16); }
+
+void Ycc420ToBgr::Start(int32_t width, int32_t height, uint8_t* pixels, size_t stride) {
   width_ = width;
   height_ = height;
-  const int32_t dw = (width + 1) / 2, dh = (height + 1) / 2;
-  // Rows are read 32 Y bytes and 16 chroma bytes (plus one sum either side)
-  // at a time; the codec writes whole 2 x 2 groups, so Y has an even number
-  // of rows.
-  strides_[0] = RoundUp(width, 32);
-  strides_[1] = strides_[2] = RoundUp(dw, 16) + 16;
-  const size_t y_size = size_t(strides_[0]) * size_t(2 * dh);
-  const size_t c_size = size_t(strides_[1]) * size_t(dh);
-  if (storage_.size() < y_size + 2 * c_size) storage_.resize(y_size + 2 * c_size);
-  planes_[0] = storage_.data();
-  planes_[1] = planes_[0] + y_size;
-  planes_[2] = planes_[1] + c_size;
+  pixels_ = pixels;
+  stride_ = stride;
+  const size_t len = size_t(kSumsLead + ChromaRowBytes(width) + 32);
+  if (sums_.size() < 4 * len) sums_.resize(4 * len);
 }
 
-void Ycc420Planes::ToBgr(uint8_t* pixels, size_t pixel_stride) const {
+void Ycc420ToBgr::Rows(int32_t cy, const uint8_t* y0, const uint8_t* y1, const uint8_t* const cb[3],
+                       const uint8_t* const cr[3]) {
 #if defined(__x86_64__) || defined(__i386__)
-  const uint8_t* const planes[3] = {planes_[0], planes_[1], planes_[2]};
-  if (width_ > 0 && height_ > 0) ConvertAvx2(planes, strides_, width_, height_, pixels, pixel_stride, sums_);
+  ChromaRowAvx2(width_, height_, pixels_, stride_, sums_.data(), cy, y0, y1, cb, cr);
 #else
-  (void)pixels;
-  (void)pixel_stride;
+  (void)cy, (void)y0, (void)y1, (void)cb, (void)cr;
 #endif
 }
 

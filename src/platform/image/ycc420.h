@@ -14,34 +14,38 @@
 
 namespace image {
 
-// The planes a 4:2:0 picture of width x height decodes to, laid out with
-// the room the conversion reads past each row's end. Kept and reused from
-// picture to picture; grows only.
-class Ycc420Planes {
+// Converts a picture's rows chroma row by chroma row, as the decoder hands
+// them over; each chroma row gives two picture rows (one for the last row of
+// an odd height).
+class Ycc420ToBgr {
  public:
-  // Lays out (and if needed enlarges) the planes for a picture.
-  void Prepare(int32_t width, int32_t height);
+  // Bytes each Y row and each chroma row must be readable for (the
+  // conversion reads whole groups past the picture's width).
+  static int32_t YRowBytes(int32_t width);
+  static int32_t ChromaRowBytes(int32_t width);
 
-  // For the codec's raw-plane decode: Y, Cb, Cr and their row strides.
-  uint8_t* plane(int i) { return planes_[i]; }
-  int stride(int i) const { return strides_[i]; }
-
-  // Converts the decoded planes into `pixels`: height rows of width BGR
-  // pixels, stored bottom row first, `pixel_stride` bytes apart. Writes no
+  // A picture of width x height pixels (width > 4) into `pixels`: height rows
+  // of width BGR pixels, bottom row first, `stride` bytes apart. Writes no
   // byte outside those rows' width x 3 bytes.
-  void ToBgr(uint8_t* pixels, size_t pixel_stride) const;
+  void Start(int32_t width, int32_t height, uint8_t* pixels, size_t stride);
+
+  // Chroma row `cy` (0 .. (height + 1) / 2 - 1): cb[1] and cr[1] are the row,
+  // [0] the row above and [2] the row below (the row itself at the picture's
+  // top and bottom, as the codec repeats it); y0 and y1 the picture rows
+  // 2 cy and 2 cy + 1 (y1 unused when that is past the last row).
+  void Rows(int32_t cy, const uint8_t* y0, const uint8_t* y1, const uint8_t* const cb[3],
+            const uint8_t* const cr[3]);
 
  private:
   int32_t width_ = 0, height_ = 0;
-  uint8_t* planes_[3] = {};
-  int strides_[3] = {};
-  std::vector<uint8_t> storage_;
-  mutable std::vector<int16_t> sums_;  // column sums of one chroma row pair
+  uint8_t* pixels_ = nullptr;
+  size_t stride_ = 0;
+  std::vector<int16_t> sums_;  // column sums of one chroma row, four ways
 };
 
-// Whether the decoder may use Ycc420Planes (default yes where the processor
-// has AVX2); tests switch it off to get the codec's own conversion of the
-// same picture. Returns whether the processor has AVX2.
+// Whether the decoder may convert 4:2:0 colours itself (default yes where
+// the processor has AVX2); tests switch it off to get the codec's own
+// conversion of the same picture. Returns whether the processor has AVX2.
 bool AllowYcc420Conversion(bool allowed);
 bool Ycc420ConversionUsable();
 
