@@ -16,13 +16,7 @@
 #include "platform/image/bitmap_info.h"
 #include "platform/sys/debug.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/avi/av_library.h"
 
 namespace avi {
 
@@ -64,7 +58,7 @@ void LogToDebugOutput(void* avcl, int level, const char* fmt, va_list vl) {
   if (level > AV_LOG_WARNING) return;
   char line[1024];
   int print_prefix = 1;
-  av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &print_prefix);
+  Av().av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &print_prefix);
   std::string text = std::string("FFmpeg: ") + line;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   sys::OutputDebugString(text);
@@ -72,7 +66,7 @@ void LogToDebugOutput(void* avcl, int level, const char* fmt, va_list vl) {
 
 void RouteFfmpegLog() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_callback(LogToDebugOutput); });
+  std::call_once(once, [] { Av().av_log_set_callback(LogToDebugOutput); });
 }
 
 // The file under the muxer: our own descriptor, so that a write error can
@@ -133,15 +127,15 @@ struct Mp43AviWriter::Impl {
   HRESULT finish_result = AVIERR_OK;
 
   ~Impl() {
-    sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    av_packet_free(&empty);
-    avcodec_free_context(&enc);
-    if (fmt) avformat_free_context(fmt);
+    Av().sws_freeContext(sws);
+    Av().av_frame_free(&frame);
+    Av().av_packet_free(&pkt);
+    Av().av_packet_free(&empty);
+    Av().avcodec_free_context(&enc);
+    if (fmt) Av().avformat_free_context(fmt);
     if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      Av().av_freep(&io->buffer);
+      Av().avio_context_free(&io);
     }
     if (sink.fd >= 0) ::close(sink.fd);
   }
@@ -149,9 +143,9 @@ struct Mp43AviWriter::Impl {
   // Hands everything muxed so far to the file; on success the file ends on a
   // whole chunk.
   HRESULT Sync() {
-    avio_flush(io);
+    Av().avio_flush(io);
     if (io->error < 0 || sink.error) return AVIERR_FILEWRITE;
-    good_size = avio_tell(io);
+    good_size = Av().avio_seek(io, 0, SEEK_CUR);  // avio_tell, an inline of the header
     return AVIERR_OK;
   }
 
@@ -184,7 +178,7 @@ struct Mp43AviWriter::Impl {
 
   HRESULT Mux(AVPacket* p) {
     p->stream_index = st->index;
-    int r = av_write_frame(fmt, p);
+    int r = Av().av_write_frame(fmt, p);
     if (r < 0 || io->error < 0) return AVIERR_FILEWRITE;
     return AVIERR_OK;
   }
@@ -192,9 +186,9 @@ struct Mp43AviWriter::Impl {
   // Empty samples for the positions before `position`.
   HRESULT FillTo(int64_t position) {
     while (next_position < position) {
-      av_packet_unref(empty);
-      empty->pts = empty->dts = av_rescale_q(next_position, enc->time_base, st->time_base);
-      empty->duration = av_rescale_q(1, enc->time_base, st->time_base);
+      Av().av_packet_unref(empty);
+      empty->pts = empty->dts = Av().av_rescale_q(next_position, enc->time_base, st->time_base);
+      empty->duration = Av().av_rescale_q(1, enc->time_base, st->time_base);
       if (HRESULT hr = Mux(empty); FAILED(hr)) return hr;
       ++next_position;
     }
@@ -204,7 +198,7 @@ struct Mp43AviWriter::Impl {
   // Muxes every packet the encoder has ready.
   HRESULT Drain(int32_t* bytes) {
     for (;;) {
-      int r = avcodec_receive_packet(enc, pkt);
+      int r = Av().avcodec_receive_packet(enc, pkt);
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return AVIERR_OK;
       if (r < 0) return AVIERR_COMPRESSOR;
       int64_t position = pkt->pts;
@@ -212,10 +206,10 @@ struct Mp43AviWriter::Impl {
       pkt->dts = pkt->pts;  // intra only: nothing is reordered
       pkt->flags |= AV_PKT_FLAG_KEY;
       pkt->duration = 1;
-      av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+      Av().av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
       if (bytes) *bytes += pkt->size;
       HRESULT hr = Mux(pkt);
-      av_packet_unref(pkt);
+      Av().av_packet_unref(pkt);
       if (FAILED(hr)) return hr;
       next_position = position + 1;
     }
@@ -227,6 +221,7 @@ Mp43AviWriter::~Mp43AviWriter() { Finish(); }
 
 HRESULT Mp43AviWriter::Create(const char* path, std::unique_ptr<Mp43AviWriter>* out) {
   if (!path || !*path || !out) return AVIERR_BADPARAM;
+  if (!LoadAv()) return AVIERR_NOCOMPRESSOR;  // the codec libraries are missing
   RouteFfmpegLog();
   std::unique_ptr<Mp43AviWriter> w(new Mp43AviWriter);
   Impl& m = *w->impl_;
@@ -235,18 +230,18 @@ HRESULT Mp43AviWriter::Create(const char* path, std::unique_ptr<Mp43AviWriter>* 
   if (m.sink.fd < 0) return AVIERR_FILEOPEN;
   if (flock(m.sink.fd, LOCK_EX | LOCK_NB) != 0) return AVIERR_FILEOPEN;
   if (ftruncate(m.sink.fd, 0) != 0) return AVIERR_FILEOPEN;
-  if (avformat_alloc_output_context2(&m.fmt, nullptr, "avi", nullptr) < 0 || !m.fmt) return AVIERR_MEMORY;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+  if (Av().avformat_alloc_output_context2(&m.fmt, nullptr, "avi", nullptr) < 0 || !m.fmt) return AVIERR_MEMORY;
+  auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kIoBufferSize));
   if (!buffer) return AVIERR_MEMORY;
-  m.io = avio_alloc_context(buffer, kIoBufferSize, 1, &m.sink, nullptr, SinkWrite, SinkSeek);
+  m.io = Av().avio_alloc_context(buffer, kIoBufferSize, 1, &m.sink, nullptr, SinkWrite, SinkSeek);
   if (!m.io) {
-    av_free(buffer);
+    Av().av_free(buffer);
     return AVIERR_MEMORY;
   }
   m.fmt->pb = m.io;
-  m.pkt = av_packet_alloc();
-  m.empty = av_packet_alloc();
-  m.frame = av_frame_alloc();
+  m.pkt = Av().av_packet_alloc();
+  m.empty = Av().av_packet_alloc();
+  m.frame = Av().av_frame_alloc();
   if (!m.pkt || !m.empty || !m.frame) return AVIERR_MEMORY;
   *out = std::move(w);
   return AVIERR_OK;
@@ -264,9 +259,9 @@ HRESULT Mp43AviWriter::Start(const Mp43Input& input, const Mp43Settings& setting
   m.input = input;
   const int w = input.width, h = input.height < 0 ? -input.height : input.height;
 
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MSMPEG4V3);
+  const AVCodec* codec = Av().avcodec_find_encoder(AV_CODEC_ID_MSMPEG4V3);
   if (!codec) return AVIERR_NOCOMPRESSOR;
-  m.enc = avcodec_alloc_context3(codec);
+  m.enc = Av().avcodec_alloc_context3(codec);
   if (!m.enc) return AVIERR_MEMORY;
   m.enc->width = w;
   m.enc->height = h;
@@ -283,11 +278,11 @@ HRESULT Mp43AviWriter::Start(const Mp43Input& input, const Mp43Settings& setting
     m.enc->flags |= AV_CODEC_FLAG_QSCALE;
     m.enc->global_quality = FF_QP2LAMBDA * settings.qscale;
   }
-  if (avcodec_open2(m.enc, codec, nullptr) < 0) return AVIERR_COMPRESSOR;
+  if (Av().avcodec_open2(m.enc, codec, nullptr) < 0) return AVIERR_COMPRESSOR;
 
-  m.st = avformat_new_stream(m.fmt, nullptr);
+  m.st = Av().avformat_new_stream(m.fmt, nullptr);
   if (!m.st) return AVIERR_MEMORY;
-  if (avcodec_parameters_from_context(m.st->codecpar, m.enc) < 0) return AVIERR_INTERNAL;
+  if (Av().avcodec_parameters_from_context(m.st->codecpar, m.enc) < 0) return AVIERR_INTERNAL;
   m.st->codecpar->codec_tag = m.enc->codec_tag;
   m.st->time_base = m.enc->time_base;
   m.st->avg_frame_rate = m.enc->framerate;
@@ -303,14 +298,14 @@ HRESULT Mp43AviWriter::Start(const Mp43Input& input, const Mp43Settings& setting
     }
     src = grey ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_PAL8;
   }
-  m.sws = sws_getContext(w, h, src, w, h, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  m.sws = Av().sws_getContext(w, h, src, w, h, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (!m.sws) return AVIERR_BADFORMAT;
   m.frame->format = AV_PIX_FMT_YUV420P;
   m.frame->width = w;
   m.frame->height = h;
-  if (av_frame_get_buffer(m.frame, 0) < 0) return AVIERR_MEMORY;
+  if (Av().av_frame_get_buffer(m.frame, 0) < 0) return AVIERR_MEMORY;
 
-  if (avformat_write_header(m.fmt, nullptr) < 0) return AVIERR_FILEWRITE;
+  if (Av().avformat_write_header(m.fmt, nullptr) < 0) return AVIERR_FILEWRITE;
   m.header_written = true;
   return m.Sync();
 }
@@ -332,14 +327,14 @@ HRESULT Mp43AviWriter::Write(int64_t position, const uint8_t* pixels, int32_t* b
     src_stride[0] = -stride;
   }
   if (m.input.bits == 8) src[1] = reinterpret_cast<const uint8_t*>(m.palette32);
-  if (av_frame_make_writable(m.frame) < 0) return AVIERR_MEMORY;
-  sws_scale(m.sws, src, src_stride, 0, h, m.frame->data, m.frame->linesize);
+  if (Av().av_frame_make_writable(m.frame) < 0) return AVIERR_MEMORY;
+  Av().sws_scale(m.sws, src, src_stride, 0, h, m.frame->data, m.frame->linesize);
   m.frame->pts = position;
   m.frame->pict_type = AV_PICTURE_TYPE_I;
   if (m.enc->flags & AV_CODEC_FLAG_QSCALE) m.frame->quality = m.enc->global_quality;
 
   int32_t bytes = 0;
-  HRESULT hr = avcodec_send_frame(m.enc, m.frame) < 0 ? AVIERR_COMPRESSOR : m.Drain(&bytes);
+  HRESULT hr = Av().avcodec_send_frame(m.enc, m.frame) < 0 ? AVIERR_COMPRESSOR : m.Drain(&bytes);
   if (SUCCEEDED(hr)) hr = m.Sync();
   if (FAILED(hr)) {
     if (m.sink.error) m.CutToGood();  // only a failed write leaves a cut chunk behind
@@ -356,10 +351,10 @@ HRESULT Mp43AviWriter::Finish() {
   HRESULT hr = AVIERR_OK;
   if (m.header_written) {
     if (!m.sink.error) {
-      if (avcodec_send_frame(m.enc, nullptr) >= 0) hr = m.Drain(nullptr);
+      if (Av().avcodec_send_frame(m.enc, nullptr) >= 0) hr = m.Drain(nullptr);
     }
-    if (!m.sink.error && av_write_trailer(m.fmt) < 0) hr = AVIERR_FILEWRITE;
-    avio_flush(m.io);
+    if (!m.sink.error && Av().av_write_trailer(m.fmt) < 0) hr = AVIERR_FILEWRITE;
+    Av().avio_flush(m.io);
     if (m.io->error < 0 || m.sink.error) {
       hr = AVIERR_FILEWRITE;
       // The index or the header sizes could not be written: keep the
