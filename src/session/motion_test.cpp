@@ -108,6 +108,14 @@ TEST_P(MotionCode, CasesTable) {
     std::vector<uint8_t> ref(921600, 0);
     MotionCompare(a.px.data(), a.px.size(), ref.data(), ref.size(), c.w, c.h, c.sensitivity,
                   c.bytes_per_pixel);
+    // The comparison alone gives the same answer and leaves the reference.
+    const std::vector<uint8_t> before = ref;
+    bool compared = false;
+    EXPECT_EQ(MotionCompareOnly(b.px.data(), b.px.size(), ref.data(), ref.size(), c.w, c.h, c.sensitivity,
+                                c.bytes_per_pixel, &compared),
+              c.want);
+    EXPECT_TRUE(compared);
+    EXPECT_TRUE(ref == before);
     EXPECT_EQ(MotionCompare(b.px.data(), b.px.size(), ref.data(), ref.size(), c.w, c.h, c.sensitivity,
                             c.bytes_per_pixel),
               c.want);
@@ -187,6 +195,10 @@ TEST_P(MotionCode, AgreesWithThePlainRules) {
       std::vector<uint8_t> ref(921600, 0);
       std::copy(a.px.begin(), a.px.end(), ref.begin());
       const int want = PlainCompare(b.px, a.px, z.w, z.h, S, z.b);
+      bool compared = false;
+      ASSERT_EQ(MotionCompareOnly(b.px.data(), b.px.size(), ref.data(), ref.size(), z.w, z.h, S, z.b, &compared),
+                want);
+      ASSERT_TRUE(std::equal(a.px.begin(), a.px.end(), ref.begin()));
       ASSERT_EQ(MotionCompare(b.px.data(), b.px.size(), ref.data(), ref.size(), z.w, z.h, S, z.b), want)
           << z.w << "x" << z.h << "x" << z.b << " trial " << trial << " S " << S;
       ASSERT_TRUE(std::equal(b.px.begin(), b.px.end(), ref.begin()));
@@ -204,6 +216,10 @@ TEST(Motion, OversizedPictureNeverComparedNorStored) {
   std::vector<uint8_t> ref(921600, 7);
   EXPECT_EQ(MotionCompare(big.px.data(), big.px.size(), ref.data(), ref.size(), 800, 600, 40), 0);
   EXPECT_TRUE(std::all_of(ref.begin(), ref.end(), [](uint8_t v) { return v == 7; }));
+  bool compared = true;
+  EXPECT_EQ(MotionCompareOnly(big.px.data(), big.px.size(), ref.data(), ref.size(), 800, 600, 40, 3, &compared),
+            0);
+  EXPECT_FALSE(compared);
   // A picture that does not fit the buffer it claims is handled the same way.
   Pic small{10, 10};
   EXPECT_EQ(MotionCompare(small.px.data(), small.px.size() - 1, ref.data(), ref.size(), 10, 10, 40), 0);

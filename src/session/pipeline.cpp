@@ -24,6 +24,7 @@ struct PipelineBuffers::Impl {
   image::Dib picture;         // decoded picture; after rotation the rotated one
   image::Dib rotated;         // rotation target; swapped with `picture`
   gdi::Surface stamp;         // memory context + compatible bitmap of the stamp
+  std::vector<uint8_t> unstamped;  // what the stamp draws over, for the reference
 };
 
 PipelineBuffers::PipelineBuffers() : impl_(new Impl) {}
@@ -51,12 +52,19 @@ void CountPicture(LiveVideo& video) {
 // size only the box (cut to the picture) is made, copied in from the
 // picture and back: the rest would come back unchanged. The box sits in the
 // bitmap's top-left corner and the text is drawn shifted by as much.
+// The part of the picture the stamp may change: from the box's top-left
+// corner (cut to the picture) to the picture's bottom-right.
+Rect StampArea(int32_t w, int32_t h) {
+  const Rect box = StampBox(w, h);
+  return Rect{std::max(box.left, 0), std::max(box.top, 0), w, h};
+}
+
 void StampStep(LiveVideo& video, image::Dib& pic, gdi::Surface& bitmap) {
   const int32_t mode = video.DisplayDateMode.load();
   if (mode <= 0) return;
   const int32_t w = pic.width(), h = pic.height();
   const Rect box = StampBox(w, h);
-  const Rect area{std::max(box.left, 0), std::max(box.top, 0), w, h};
+  const Rect area = StampArea(w, h);
   if (!gdi::Surface::SizeOk(w, h) || !bitmap.CreateUncleared(area.right - area.left, area.bottom - area.top)) {
     video.DisplayDateMode = 0;  // the host must set it again
     return;
@@ -96,23 +104,59 @@ void DisplayStep(LiveVideo& video, win::HWND hwnd, const image::Dib& pic) {
   });
 }
 
+// The stamp area's rows of the picture, saved before the stamp or put back
+// after it.
+void CopyStampArea(image::Dib& pic, std::vector<uint8_t>& saved, bool restore) {
+  const Rect a = StampArea(pic.width(), pic.height());
+  const size_t bpp = size_t(pic.bytes_per_pixel());
+  const size_t left = size_t(a.left) * bpp, n = size_t(a.right - a.left) * bpp;
+  if (!restore) saved.resize(n * size_t(a.bottom - a.top));
+  uint8_t* keep = saved.data();
+  for (int32_t y = a.top; y < a.bottom; ++y, keep += n) {
+    uint8_t* row = pic.top_row(y) + left;
+    if (restore)
+      std::memcpy(row, keep, n);
+    else
+      std::memcpy(keep, row, n);
+  }
+}
+
+// Step 12 for a compared picture: its buffer, with the stamp taken off
+// again, becomes the reference, and the old reference's buffer the next
+// picture's.
+void HandOverAsReference(Motion& m, image::Dib& pic, std::vector<uint8_t>& unstamped) {
+  CopyStampArea(pic, unstamped, true);
+  std::lock_guard<std::mutex> lock(g_motion_mu);
+  if (m.m_byMotionRef.size() >= pic.size_bytes())
+    pic.SwapPixels(m.m_byMotionRef);
+  else  // the compared bytes fit the reference (it holds at least kRefSize)
+    std::memcpy(m.m_byMotionRef.data(), pic.pixels(), size_t(pic.width()) * size_t(pic.height()) * size_t(pic.bytes_per_pixel()));
+}
+
 }  // namespace
 
-bool MotionStep(PipelineParts& p, const image::Dib& pic, uint32_t now) {
+bool MotionStep(PipelineParts& p, const image::Dib& pic, uint32_t now, bool* hand_over) {
   Motion& m = p.motion;
   const int32_t mode = m.MotionDetectMode.load();
   std::lock_guard<std::mutex> lock(g_motion_mu);
+  if (hand_over) *hand_over = false;
   if (mode <= 0) {
     m.m_bMotionRefValid = 0;
     return true;
   }
   bool show = true;
+  // A reference that holds a smaller picture's buffer grows back first.
+  if (m.m_byMotionRef.size() < Motion::kRefSize) m.m_byMotionRef.resize(Motion::kRefSize);
   // Rows of width x bytes-per-pixel bytes from the start of the pixels (the
   // comparison never skipped the row padding); grey pictures compare one byte
   // per pixel with the same pattern.
   auto compare = [&] {
-    return MotionCompare(pic.pixels(), pic.size_bytes(), m.m_byMotionRef.get(), Motion::kRefSize, pic.width(),
-                         pic.height(), m.MotionSensitivity.load(), pic.bytes_per_pixel());
+    if (hand_over)
+      return MotionCompareOnly(pic.pixels(), pic.size_bytes(), m.m_byMotionRef.data(), m.m_byMotionRef.size(),
+                               pic.width(), pic.height(), m.MotionSensitivity.load(), pic.bytes_per_pixel(),
+                               hand_over);
+    return MotionCompare(pic.pixels(), pic.size_bytes(), m.m_byMotionRef.data(), m.m_byMotionRef.size(),
+                         pic.width(), pic.height(), m.MotionSensitivity.load(), pic.bytes_per_pixel());
   };
   if (m.m_bMotionRefValid == 1) {
     if (compare()) {
@@ -169,8 +213,10 @@ void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, Pipel
     }
     if (mirror && !mirrored) image::Mirror(pic);
 
-    const bool show = MotionStep(p, pic, sys::GetTickCount());  // 7
-    StampStep(p.video, pic, s.stamp);                           // 8
+    bool hand_over = false;
+    const bool show = MotionStep(p, pic, sys::GetTickCount(), &hand_over);  // 7
+    if (hand_over) CopyStampArea(pic, s.unstamped, false);  // the reference must not carry the stamp
+    StampStep(p.video, pic, s.stamp);                       // 8
     DisplayStep(p.video, hwnd, pic);                            // 9
 
     // 10. Taking the request before writing means a Capture that arrives
@@ -184,6 +230,8 @@ void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, Pipel
     // 11. Recording (owned by the recorder): the picture's header, palette
     // and bottom-up rows, and whether motion-only recording takes it.
     RecordingStep(p.rec, p.video, p.auth_type.load(), pic.header(), pic.palette(), pic.pixels(), show);
+
+    if (hand_over) HandOverAsReference(p.motion, pic, s.unstamped);  // 12
   } while (false);
 
   p.rec.m_bWritingFrame = 0;  // 12; the images stay in `scratch` for the next run

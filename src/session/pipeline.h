@@ -64,7 +64,11 @@ void RunPicturePipeline(PipelineParts& parts, const uint8_t* jpeg, size_t len, P
 // EMailFileName and notify 1027), the reference's first load, and the show
 // flag for the recorder: false for a still picture under bit 4, except that
 // one picture a second (by `now_ms`, modulo 2^32) is shown all the same.
-bool MotionStep(PipelineParts& parts, const image::Dib& picture, uint32_t now_ms);
+// The picture replaces the reference. With `hand_over`, the comparison
+// leaves the reference as it is and says in *hand_over whether the picture
+// is to replace it: the pipeline then hands the picture's own buffer over
+// once it is done with it (HandOverAsReference) instead of copying it.
+bool MotionStep(PipelineParts& parts, const image::Dib& picture, uint32_t now_ms, bool* hand_over = nullptr);
 
 // The run of window message 101: copies the picture now in m_byJpeg out under
 // the buffers' lock into `scratch`, then runs the pipeline on that copy.

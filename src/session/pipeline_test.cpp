@@ -200,11 +200,33 @@ TEST(Pipeline, ReferenceIsThePictureWithoutTheStamp) {
     plain.video.Mirror = 1;
     plain.motion.MotionDetectMode = 2;
     plain.Run(jpeg);
-    EXPECT_EQ(std::memcmp(rig.motion.m_byMotionRef.get(), plain.motion.m_byMotionRef.get(), 320 * 240 * 3), 0);
+    EXPECT_EQ(std::memcmp(rig.motion.m_byMotionRef.data(), plain.motion.m_byMotionRef.data(), 320 * 240 * 3), 0);
     // What was shown carried the stamp: its box is not the picture's colour.
     EXPECT_NE(rig.Pixel(rig.video.PreviewWidth - 75, rig.video.PreviewHeight - 10),
               plain.Pixel(plain.video.PreviewWidth - 75, plain.video.PreviewHeight - 10));
   }
+}
+
+// The reference takes over each compared picture's buffer; pictures that
+// change size in between (smaller, then larger again, then too large) are
+// still compared against the last compared picture.
+TEST(Pipeline, ReferenceFollowsPicturesOfChangingSize) {
+  const auto small = QuadrantJpeg(320, 240, R, G, B, W);
+  const auto large = QuadrantJpeg(640, 480, R, G, B, W);
+  const auto other = QuadrantJpeg(640, 480, W, B, G, R);
+  const auto huge = QuadrantJpeg(800, 600, R, G, B, W);
+  Rig rig;
+  rig.video.DisplayDateMode = 1;
+  rig.motion.MotionDetectMode = 2;
+  for (const auto* jpeg : {&small, &large, &large, &huge, &large, &other, &small}) rig.Run(*jpeg);
+  // The first picture loads the reference; 640 after 320: motion (the
+  // reference, which held the small picture's buffer, has grown back);
+  // 640 after the same 640: none; 800 x 600 is never compared; 640 against
+  // the last 640: none; the other picture: motion; 320 after it: motion.
+  std::vector<uint32_t> messages;
+  for (const auto& m : rig.Drain()) messages.push_back(m.first);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), kMsgMotion), 3);
+  EXPECT_GE(rig.motion.m_byMotionRef.size(), Motion::kRefSize);
 }
 
 TEST(Pipeline, MotionOnlyRecordingShowsOnePictureASecond) {

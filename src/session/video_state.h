@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <mutex>
 
 #include "platform/sys/clock.h"
@@ -53,7 +54,10 @@ struct Motion {
   std::atomic<int32_t> MotionDetectMode{0};
   std::atomic<int32_t> MotionSensitivity{5};
   int32_t m_bMotionRefValid = 0;  // pipeline thread only
-  std::unique_ptr<uint8_t[]> m_byMotionRef{new uint8_t[kRefSize]()};
+  // The last compared picture's bytes: the pipeline hands the picture's own
+  // buffer over instead of copying it, so the size may differ; the
+  // comparison makes it at least kRefSize first.
+  std::vector<uint8_t> m_byMotionRef = std::vector<uint8_t>(kRefSize);
   double m_dMotionTick = 0;
 };
 

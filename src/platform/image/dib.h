@@ -68,6 +68,10 @@ class Dib {
   const uint8_t* top_row(int32_t y) const { return row(height_ - 1 - y); }
 
   void Swap(Dib& other) noexcept;
+  // Exchanges the pixel storage with `storage`, which must hold at least
+  // size_bytes(); the pixels become those bytes. For handing a picture's
+  // buffer on without copying it.
+  void SwapPixels(std::vector<uint8_t>& storage) noexcept { pixels_.swap(storage); }
 
  private:
   BITMAPINFOHEADER header_{};
