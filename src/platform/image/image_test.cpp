@@ -244,8 +244,9 @@ TEST(Jpeg, InformationAndDecodeOfEachKind) {
 // every value 0..255 across (Cb) and down (Cr) the picture, so the colour
 // conversion meets every chroma value, the clamps at both ends included.
 std::vector<uint8_t> MakePlanesJpeg(int w, int h, int quality, int flags) {
+  // The codec reads whole 2 x 2 groups: the Y plane is of even size.
   const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-  std::vector<uint8_t> y(size_t(w) * h), cb(size_t(cw) * ch), cr(size_t(cw) * ch);
+  std::vector<uint8_t> y(size_t(2 * cw) * 2 * ch), cb(size_t(cw) * ch), cr(size_t(cw) * ch);
   uint32_t r = 12345;
   for (auto& v : y) v = uint8_t((r = r * 1103515245 + 12345) >> 16);
   for (int j = 0; j < ch; ++j)
@@ -257,7 +258,8 @@ std::vector<uint8_t> MakePlanesJpeg(int w, int h, int quality, int flags) {
   tjhandle c = tjInitCompress();
   unsigned char* buf = nullptr;
   unsigned long size = 0;
-  EXPECT_EQ(tjCompressFromYUVPlanes(c, planes, w, nullptr, h, TJSAMP_420, &buf, &size, quality, flags), 0)
+  const int strides[3] = {2 * cw, cw, cw};
+  EXPECT_EQ(tjCompressFromYUVPlanes(c, planes, w, strides, h, TJSAMP_420, &buf, &size, quality, flags), 0)
       << tjGetErrorStr2(c);
   std::vector<uint8_t> out(buf, buf + size);
   tjFree(buf);
