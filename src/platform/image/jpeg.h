@@ -1,7 +1,8 @@
-// JPEG information, decoding and encoding (JFIF), through TurboJPEG. This is
-// the one file that talks to the codec library; its errors come back as
-// image::Status. Codec handles are kept per thread and reused, so decoding a
-// stream allocates no codec state per picture.
+// JPEG information, decoding and encoding (JFIF), through TurboJPEG; the
+// usual camera picture (YCbCr 4:2:0) decodes through jpeg420.h instead, the
+// same codec's row interface. Errors come back as image::Status. Codec
+// handles are kept per thread and reused, so decoding a stream allocates no
+// codec state per picture.
 #pragma once
 #include <cstddef>
 #include <cstdint>
