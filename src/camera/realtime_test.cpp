@@ -84,7 +84,9 @@ TEST(StateLine, DamagedLinesAreRefusedOrParsed) {
     std::string line = good;
     for (int k = 0; k < 3; ++k) line[next() % line.size()] = static_cast<char>(next() >> 8);
     auto s = ParseStateLine(line, (i & 1) != 0);
-    if (s) EXPECT_FALSE(StateTimeString(*s).empty());
+    if (s) {
+      EXPECT_FALSE(StateTimeString(*s).empty());
+    }
   }
 }
 

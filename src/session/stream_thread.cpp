@@ -214,12 +214,14 @@ void RunTcp(StreamParts& p) {
     w.Sleep(kTcpReconnectPauseMs);
   }
   // The camera learns that the stream ends on both connections.
+  // A picture may still be on its way: it is read and dropped before the
+  // close, which would otherwise reset the connection under the camera.
   std::string_view bye = pp::kEndOfStream;
   if (client.Handle() >= 0) client.SendBlock(bye.data(), bye.size());
-  client.Close();
+  client.CloseAfterLastWords(kEndOfStreamWaitMs);
   std::lock_guard<std::mutex> lock(p.links.realtime_mu);
   if (p.links.realtime.Handle() >= 0) p.links.realtime.SendBlock(bye.data(), bye.size());
-  p.links.realtime.Close();
+  p.links.realtime.CloseAfterLastWords(kEndOfStreamWaitMs);
 }
 
 void End(StreamParts& p) {

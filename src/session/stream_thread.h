@@ -41,6 +41,9 @@ inline constexpr uint32_t kSilenceFactorMs = 2000;
 inline constexpr uint32_t kHttpReconnectPauseMs = 2000;
 inline constexpr uint32_t kHttpConnectRetryMs = 1000;
 inline constexpr uint32_t kTcpReconnectPauseMs = 100;
+// After "1111", how long the camera may take to finish a picture under way
+// and close before the connection is closed anyway.
+inline constexpr int kEndOfStreamWaitMs = 300;
 // Longest single wait of an idle stream before it looks at the recording and
 // Status again (the stream looks at them at every turn of its loop).
 inline constexpr int kTurnMs = 250;

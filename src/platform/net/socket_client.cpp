@@ -239,6 +239,21 @@ void SocketClient::Close() {
   ::close(fd);
 }
 
+void SocketClient::CloseAfterLastWords(int wait_ms) {
+  const int fd = fd_.load();
+  if (fd < 0) return;
+  shutdown(fd, SHUT_WR);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  char drop[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !WaitReadable(int(left.count()))) break;
+    const ssize_t n = recv(fd, drop, sizeof drop, 0);
+    if (n == 0 || (n < 0 && errno != EINTR)) break;  // the peer has closed, or the connection failed
+  }
+  Close();
+}
+
 bool SocketClient::IsAddress(std::string_view text) {
   std::string s(text);
   if (s.find('\0') != std::string::npos) return false;

@@ -71,6 +71,11 @@ class SocketClient {
   bool IsConnected() const;
   int Handle() const { return fd_.load(); }
   void Close();
+  // Closes after the last words sent: shuts the sending side, then reads and
+  // drops what the peer still sends until it closes (at most wait_ms), so
+  // that closing with its data unread does not reset the connection while
+  // the peer is still to read ours.
+  void CloseAfterLastWords(int wait_ms);
 
   // True when the text is a dotted IPv4 address ("a.b.c.d").
   static bool IsAddress(std::string_view text);
