@@ -46,6 +46,11 @@ std::string g_self;
 
 double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // Runs the command; the CPU seconds (user + system) of that process.
 double RunMeasured(const std::vector<std::string>& args, bool quiet) {
   pid_t pid = fork();
@@ -110,7 +115,8 @@ int Consume(uint16_t port, uint64_t pictures, bool skip_pipeline, int stall_seco
       for (uint64_t got; (got = c.video.workers.pictures_handed_on.load()) < pictures;) {
         const auto now = std::chrono::steady_clock::now();
         if (now > end) return 1;
-        const double per = got >= 10 ? std::chrono::duration<double>(now - start).count() / double(got) : 0.005;
+        const double per =
+            got >= 10 ? std::chrono::duration<double>(now - start).count() / double(got) : 0.005;
         const double wait = std::clamp(double(pictures - got) * per * 0.8, 0.005, 1.0);
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));
       }
@@ -179,35 +185,40 @@ int main(int argc, char** argv) {
       b.push_back(y * per);
       ratio.push_back(y > 0 ? x / y : 0.0);
     }
-    auto median = [](std::vector<double> v) {
-      std::sort(v.begin(), v.end());
-      return v[v.size() / 2];
-    };
     std::printf(
         "%s session %.3f s  %s %.3f s  per 1000 pictures; ratio %.2f (median of %d, range %.2f-%.2f)\n", row,
-        median(a), theirs, median(b), median(ratio), rounds, *std::min_element(ratio.begin(), ratio.end()),
+        Median(a), theirs, Median(b), Median(ratio), rounds, *std::min_element(ratio.begin(), ratio.end()),
         *std::max_element(ratio.begin(), ratio.end()));
   };
   if (!ab.empty()) {
     // Two variants of the session side by side: `ab` unset, then set.
     std::vector<double> a, b, ratio;
     std::vector<std::string> session = {g_self, "--consume", port, n, "0", "0"};
+    auto run = [&](bool set) {
+      if (set)
+        setenv(ab.c_str(), "1", 1);
+      else
+        unsetenv(ab.c_str());
+      const double cpu = RunMeasured(session, false);
+      unsetenv(ab.c_str());
+      return cpu;
+    };
     for (int r = 0; r < rounds; ++r) {
-      unsetenv(ab.c_str());
-      double x = RunMeasured(session, false);
-      setenv(ab.c_str(), "1", 1);
-      double y = RunMeasured(session, false);
-      unsetenv(ab.c_str());
+      // Who goes first alternates, as in the rows against ffmpeg.
+      double x, y;
+      if (r % 2 == 0) {
+        x = run(false);
+        y = run(true);
+      } else {
+        y = run(true);
+        x = run(false);
+      }
       a.push_back(x * per);
       b.push_back(y * per);
       ratio.push_back(x > 0 ? y / x : 0.0);
     }
-    auto median = [](std::vector<double> v) {
-      std::sort(v.begin(), v.end());
-      return v[v.size() / 2];
-    };
-    std::printf("session %.3f s  with %s %.3f s  per 1000 pictures; with/without %.3f (median of %d)\n", median(a),
-                ab.c_str(), median(b), median(ratio), rounds);
+    std::printf("session %.3f s  with %s %.3f s  per 1000 pictures; with/without %.3f (median of %d)\n",
+                Median(a), ab.c_str(), Median(b), Median(ratio), rounds);
     return 0;
   }
   compare("end to end  ", "ffmpeg decode", {g_self, "--consume", port, n, "0", "0"},

@@ -276,7 +276,8 @@ bool Compare(const uint8_t* pic, uint8_t* ref, int32_t W, int32_t H, int T) {
   if (B == 3 && W >= 640 && kHasAvx2 && g_avx2_allowed.load(std::memory_order_relaxed))
     return CompareAvx2<kStore>(pic, ref, W, H, T);
 #endif
-  return kHasPopcnt ? CompareHw<B, kStore>(pic, ref, W, H, T) : CompareCells<B, false, kStore>(pic, ref, W, H, T);
+  return kHasPopcnt ? CompareHw<B, kStore>(pic, ref, W, H, T)
+                    : CompareCells<B, false, kStore>(pic, ref, W, H, T);
 }
 
 // With every pixel changed, a block counts its clipped area.
@@ -348,8 +349,9 @@ int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, 
   return Run<true>(pixels, pixels_len, reference, reference_len, W, H, sensitivity, B, &compared);
 }
 
-int MotionCompareOnly(const uint8_t* pixels, size_t pixels_len, const uint8_t* reference, size_t reference_len,
-                      int32_t W, int32_t H, int32_t sensitivity, int B, bool* compared) {
+int MotionCompareOnly(const uint8_t* pixels, size_t pixels_len, const uint8_t* reference,
+                      size_t reference_len, int32_t W, int32_t H, int32_t sensitivity, int B,
+                      bool* compared) {
   // Nothing is written through the reference without kStore.
   return Run<false>(pixels, pixels_len, const_cast<uint8_t*>(reference), reference_len, W, H, sensitivity, B,
                     compared);

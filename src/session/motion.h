@@ -38,8 +38,9 @@ int MotionCompare(const uint8_t* pixels, size_t pixels_len, uint8_t* reference, 
 // MotionCompare would have replaced it (false for the pictures it leaves the
 // reference alone for). For a caller that takes the picture's own buffer as
 // the next reference instead of copying it.
-int MotionCompareOnly(const uint8_t* pixels, size_t pixels_len, const uint8_t* reference, size_t reference_len,
-                      int32_t width, int32_t height, int32_t sensitivity, int bytes_per_pixel, bool* compared);
+int MotionCompareOnly(const uint8_t* pixels, size_t pixels_len, const uint8_t* reference,
+                      size_t reference_len, int32_t width, int32_t height, int32_t sensitivity,
+                      int bytes_per_pixel, bool* compared);
 
 // Whether the comparison may use its AVX2 code where the processor has it
 // (default yes); tests switch it off to check the portable code on the same

@@ -196,8 +196,9 @@ TEST_P(MotionCode, AgreesWithThePlainRules) {
       std::copy(a.px.begin(), a.px.end(), ref.begin());
       const int want = PlainCompare(b.px, a.px, z.w, z.h, S, z.b);
       bool compared = false;
-      ASSERT_EQ(MotionCompareOnly(b.px.data(), b.px.size(), ref.data(), ref.size(), z.w, z.h, S, z.b, &compared),
-                want);
+      ASSERT_EQ(
+          MotionCompareOnly(b.px.data(), b.px.size(), ref.data(), ref.size(), z.w, z.h, S, z.b, &compared),
+          want);
       ASSERT_TRUE(std::equal(a.px.begin(), a.px.end(), ref.begin()));
       ASSERT_EQ(MotionCompare(b.px.data(), b.px.size(), ref.data(), ref.size(), z.w, z.h, S, z.b), want)
           << z.w << "x" << z.h << "x" << z.b << " trial " << trial << " S " << S;
@@ -217,8 +218,8 @@ TEST(Motion, OversizedPictureNeverComparedNorStored) {
   EXPECT_EQ(MotionCompare(big.px.data(), big.px.size(), ref.data(), ref.size(), 800, 600, 40), 0);
   EXPECT_TRUE(std::all_of(ref.begin(), ref.end(), [](uint8_t v) { return v == 7; }));
   bool compared = true;
-  EXPECT_EQ(MotionCompareOnly(big.px.data(), big.px.size(), ref.data(), ref.size(), 800, 600, 40, 3, &compared),
-            0);
+  EXPECT_EQ(
+      MotionCompareOnly(big.px.data(), big.px.size(), ref.data(), ref.size(), 800, 600, 40, 3, &compared), 0);
   EXPECT_FALSE(compared);
   // A picture that does not fit the buffer it claims is handled the same way.
   Pic small{10, 10};

@@ -20,10 +20,10 @@
 namespace session {
 
 struct PipelineBuffers::Impl {
-  std::vector<uint8_t> jpeg;  // the stored picture's copy (message 101 runs)
-  image::Dib picture;         // decoded picture; after rotation the rotated one
-  image::Dib rotated;         // rotation target; swapped with `picture`
-  gdi::Surface stamp;         // memory context + compatible bitmap of the stamp
+  std::vector<uint8_t> jpeg;       // the stored picture's copy (message 101 runs)
+  image::Dib picture;              // decoded picture; after rotation the rotated one
+  image::Dib rotated;              // rotation target; swapped with `picture`
+  gdi::Surface stamp;              // memory context + compatible bitmap of the stamp
   std::vector<uint8_t> unstamped;  // what the stamp draws over, for the reference
 };
 
@@ -65,7 +65,8 @@ void StampStep(LiveVideo& video, image::Dib& pic, gdi::Surface& bitmap) {
   const int32_t w = pic.width(), h = pic.height();
   const Rect box = StampBox(w, h);
   const Rect area = StampArea(w, h);
-  if (!gdi::Surface::SizeOk(w, h) || !bitmap.CreateUncleared(area.right - area.left, area.bottom - area.top)) {
+  if (!gdi::Surface::SizeOk(w, h) ||
+      !bitmap.CreateUncleared(area.right - area.left, area.bottom - area.top)) {
     video.DisplayDateMode = 0;  // the host must set it again
     return;
   }
@@ -75,7 +76,8 @@ void StampStep(LiveVideo& video, image::Dib& pic, gdi::Surface& bitmap) {
   std::snprintf(text, sizeof text, kStampFormat, t.year, t.month, t.day, t.hour, t.minute, t.second);
   bitmap.bk_mode = mode == 2 ? gdi::TRANSPARENT : gdi::OPAQUE;
   if (box.left >= 0 && box.top >= 0 && box.right >= 0 && box.bottom >= 0) {
-    const Rect shifted{box.left - area.left, box.top - area.top, box.right - area.left, box.bottom - area.top};
+    const Rect shifted{box.left - area.left, box.top - area.top, box.right - area.left,
+                       box.bottom - area.top};
     gdi::DrawText(bitmap, text, shifted, gdi::DT_CENTER | gdi::DT_VCENTER);
   }
   if (gdi::GetDIBitsPart(bitmap, pic.header(), pic.palette(), pic.pixels(), area) == 0) {
@@ -130,7 +132,8 @@ void HandOverAsReference(Motion& m, image::Dib& pic, std::vector<uint8_t>& unsta
   if (m.m_byMotionRef.size() >= pic.size_bytes())
     pic.SwapPixels(m.m_byMotionRef);
   else  // the compared bytes fit the reference (it holds at least kRefSize)
-    std::memcpy(m.m_byMotionRef.data(), pic.pixels(), size_t(pic.width()) * size_t(pic.height()) * size_t(pic.bytes_per_pixel()));
+    std::memcpy(m.m_byMotionRef.data(), pic.pixels(),
+                size_t(pic.width()) * size_t(pic.height()) * size_t(pic.bytes_per_pixel()));
 }
 
 }  // namespace
@@ -217,7 +220,7 @@ void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, Pipel
     const bool show = MotionStep(p, pic, sys::GetTickCount(), &hand_over);  // 7
     if (hand_over) CopyStampArea(pic, s.unstamped, false);  // the reference must not carry the stamp
     StampStep(p.video, pic, s.stamp);                       // 8
-    DisplayStep(p.video, hwnd, pic);                            // 9
+    DisplayStep(p.video, hwnd, pic);                        // 9
 
     // 10. Taking the request before writing means a Capture that arrives
     // while the file is written asks for the next picture instead of being

@@ -200,7 +200,8 @@ TEST(Pipeline, ReferenceIsThePictureWithoutTheStamp) {
     plain.video.Mirror = 1;
     plain.motion.MotionDetectMode = 2;
     plain.Run(jpeg);
-    EXPECT_EQ(std::memcmp(rig.motion.m_byMotionRef.data(), plain.motion.m_byMotionRef.data(), 320 * 240 * 3), 0);
+    EXPECT_EQ(std::memcmp(rig.motion.m_byMotionRef.data(), plain.motion.m_byMotionRef.data(), 320 * 240 * 3),
+              0);
     // What was shown carried the stamp: its box is not the picture's colour.
     EXPECT_NE(rig.Pixel(rig.video.PreviewWidth - 75, rig.video.PreviewHeight - 10),
               plain.Pixel(plain.video.PreviewWidth - 75, plain.video.PreviewHeight - 10));

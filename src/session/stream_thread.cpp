@@ -109,8 +109,9 @@ void RunHttp(StreamParts& p) {
     Turn(p);
     if (!Playing(p.video)) return;
     camera::Target t = camera::Target::Of(p.conn);
-    int rc = t.use_proxy ? p.links.picture.Connect(t.proxy_port, t.proxy_server, t.connect_timeout_s, w.WakeFd())
-                         : p.links.picture.Connect(t.port, t.host, t.connect_timeout_s, w.WakeFd());
+    int rc = t.use_proxy
+                 ? p.links.picture.Connect(t.proxy_port, t.proxy_server, t.connect_timeout_s, w.WakeFd())
+                 : p.links.picture.Connect(t.port, t.host, t.connect_timeout_s, w.WakeFd());
     if (rc != 0) {
       w.Sleep(kHttpConnectRetryMs);
       continue;

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 #include "platform/sys/clock.h"
 #include "session/fixed_text.h"

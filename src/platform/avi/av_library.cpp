@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <string>
-
 namespace avi {
 namespace {
 
@@ -22,10 +20,10 @@ AvLibrary g_av;
 const AvLibrary* Open() {
   static Handles h;  // kept open for the life of the process
   bool ok = h.avutil && h.avcodec && h.avformat && h.swscale;
-#define TAVIK_AV_LOAD(lib, name)                                                          \
-  if (ok) {                                                                               \
-    g_av.name = reinterpret_cast<decltype(&::name)>(dlsym(h.lib, #name));                 \
-    ok = g_av.name != nullptr;                                                            \
+#define TAVIK_AV_LOAD(lib, name)                                          \
+  if (ok) {                                                               \
+    g_av.name = reinterpret_cast<decltype(&::name)>(dlsym(h.lib, #name)); \
+    ok = g_av.name != nullptr;                                            \
   }
   TAVIK_AV_FUNCTIONS(TAVIK_AV_LOAD)
 #undef TAVIK_AV_LOAD

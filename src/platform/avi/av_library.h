@@ -14,40 +14,40 @@ extern "C" {
 namespace avi {
 
 // The functions the recorder calls, each from its library.
-#define TAVIK_AV_FUNCTIONS(X)                                                                         \
-  X(avutil, av_frame_alloc)                                                                           \
-  X(avutil, av_frame_free)                                                                            \
-  X(avutil, av_frame_get_buffer)                                                                      \
-  X(avutil, av_frame_make_writable)                                                                   \
-  X(avutil, av_free)                                                                                  \
-  X(avutil, av_freep)                                                                                 \
-  X(avutil, av_log_format_line2)                                                                      \
-  X(avutil, av_log_set_callback)                                                                      \
-  X(avutil, av_malloc)                                                                                \
-  X(avutil, av_rescale_q)                                                                             \
-  X(avcodec, av_packet_alloc)                                                                         \
-  X(avcodec, av_packet_free)                                                                          \
-  X(avcodec, av_packet_rescale_ts)                                                                    \
-  X(avcodec, av_packet_unref)                                                                         \
-  X(avcodec, avcodec_alloc_context3)                                                                  \
-  X(avcodec, avcodec_find_encoder)                                                                    \
-  X(avcodec, avcodec_free_context)                                                                    \
-  X(avcodec, avcodec_open2)                                                                           \
-  X(avcodec, avcodec_parameters_from_context)                                                         \
-  X(avcodec, avcodec_receive_packet)                                                                  \
-  X(avcodec, avcodec_send_frame)                                                                      \
-  X(avformat, av_write_frame)                                                                         \
-  X(avformat, av_write_trailer)                                                                       \
-  X(avformat, avformat_alloc_output_context2)                                                         \
-  X(avformat, avformat_free_context)                                                                  \
-  X(avformat, avformat_new_stream)                                                                    \
-  X(avformat, avformat_write_header)                                                                  \
-  X(avformat, avio_alloc_context)                                                                     \
-  X(avformat, avio_context_free)                                                                      \
-  X(avformat, avio_flush)                                                                             \
-  X(avformat, avio_seek)                                                                              \
-  X(swscale, sws_freeContext)                                                                         \
-  X(swscale, sws_getContext)                                                                          \
+#define TAVIK_AV_FUNCTIONS(X)                 \
+  X(avutil, av_frame_alloc)                   \
+  X(avutil, av_frame_free)                    \
+  X(avutil, av_frame_get_buffer)              \
+  X(avutil, av_frame_make_writable)           \
+  X(avutil, av_free)                          \
+  X(avutil, av_freep)                         \
+  X(avutil, av_log_format_line2)              \
+  X(avutil, av_log_set_callback)              \
+  X(avutil, av_malloc)                        \
+  X(avutil, av_rescale_q)                     \
+  X(avcodec, av_packet_alloc)                 \
+  X(avcodec, av_packet_free)                  \
+  X(avcodec, av_packet_rescale_ts)            \
+  X(avcodec, av_packet_unref)                 \
+  X(avcodec, avcodec_alloc_context3)          \
+  X(avcodec, avcodec_find_encoder)            \
+  X(avcodec, avcodec_free_context)            \
+  X(avcodec, avcodec_open2)                   \
+  X(avcodec, avcodec_parameters_from_context) \
+  X(avcodec, avcodec_receive_packet)          \
+  X(avcodec, avcodec_send_frame)              \
+  X(avformat, av_write_frame)                 \
+  X(avformat, av_write_trailer)               \
+  X(avformat, avformat_alloc_output_context2) \
+  X(avformat, avformat_free_context)          \
+  X(avformat, avformat_new_stream)            \
+  X(avformat, avformat_write_header)          \
+  X(avformat, avio_alloc_context)             \
+  X(avformat, avio_context_free)              \
+  X(avformat, avio_flush)                     \
+  X(avformat, avio_seek)                      \
+  X(swscale, sws_freeContext)                 \
+  X(swscale, sws_getContext)                  \
   X(swscale, sws_scale)
 
 struct AvLibrary {

@@ -12,11 +12,10 @@
 #include <mutex>
 #include <string>
 
+#include "platform/avi/av_library.h"
 #include "platform/avi/avifile.h"
 #include "platform/image/bitmap_info.h"
 #include "platform/sys/debug.h"
-
-#include "platform/avi/av_library.h"
 
 namespace avi {
 
@@ -230,7 +229,8 @@ HRESULT Mp43AviWriter::Create(const char* path, std::unique_ptr<Mp43AviWriter>* 
   if (m.sink.fd < 0) return AVIERR_FILEOPEN;
   if (flock(m.sink.fd, LOCK_EX | LOCK_NB) != 0) return AVIERR_FILEOPEN;
   if (ftruncate(m.sink.fd, 0) != 0) return AVIERR_FILEOPEN;
-  if (Av().avformat_alloc_output_context2(&m.fmt, nullptr, "avi", nullptr) < 0 || !m.fmt) return AVIERR_MEMORY;
+  if (Av().avformat_alloc_output_context2(&m.fmt, nullptr, "avi", nullptr) < 0 || !m.fmt)
+    return AVIERR_MEMORY;
   auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kIoBufferSize));
   if (!buffer) return AVIERR_MEMORY;
   m.io = Av().avio_alloc_context(buffer, kIoBufferSize, 1, &m.sink, nullptr, SinkWrite, SinkSeek);

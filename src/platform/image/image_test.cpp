@@ -278,8 +278,8 @@ TEST(Jpeg, FourTwoZeroDecodeGivesTheCodecsOwnBytes) {
     std::vector<uint8_t> bytes;
   };
   std::vector<Case> cases;
-  const int sizes[][2] = {{640, 480}, {641, 481}, {1, 1}, {2, 2}, {3, 1}, {1, 40}, {5, 1}, {6, 7}, {17, 9}, {33, 3},
-                          {95, 64}, {63, 31}, {320, 240}};
+  const int sizes[][2] = {{640, 480}, {641, 481}, {1, 1},  {2, 2},   {3, 1},   {1, 40},   {5, 1},
+                          {6, 7},     {17, 9},    {33, 3}, {95, 64}, {63, 31}, {320, 240}};
   for (const auto& wh : sizes) {
     const std::string size = std::to_string(wh[0]) + "x" + std::to_string(wh[1]);
     cases.push_back({size + " bgr", MakeJpeg(wh[0], wh[1], TJPF_BGR, TJSAMP_420)});

@@ -50,7 +50,9 @@ class BandDecoder {
  private:
   bool Is420Of(const Dib& dib) const;
   void LayOutBands(int32_t width);
-  const uint8_t* ChromaRow(int c, int32_t r) const { return rows_[(r / kChromaRows) & 1][c][r % kChromaRows]; }
+  const uint8_t* ChromaRow(int c, int32_t r) const {
+    return rows_[(r / kChromaRows) & 1][c][r % kChromaRows];
+  }
   const uint8_t* YRow(int32_t r) const { return rows_[(r / kYRows) & 1][0][r % kYRows]; }
   void Convert(int32_t cy, int32_t height);
 

@@ -17,6 +17,10 @@ constexpr int32_t RoundUp(int32_t v, int32_t to) { return (v + to - 1) / to * to
 // that the entry left of column 0 can be addressed.
 constexpr int32_t kSumsLead = 16;
 
+// Entries of one row of sums: the lead, a whole number of 16-column groups,
+// and room for the last group's reads one past its end.
+constexpr int32_t SumsRowLength(int32_t width) { return kSumsLead + RoundUp((width + 1) / 2, 16) + 32; }
+
 std::atomic<bool> g_allowed{true};
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -141,7 +145,8 @@ __attribute__((target("avx2"))) void Row(const Consts& k, const uint8_t* yrow, c
     const __m256i g = _mm256_shuffle_epi8(_mm256_packus_epi16(g0, g1), k.shuf_g);
     const __m256i r = _mm256_shuffle_epi8(_mm256_packus_epi16(r0, r1), k.shuf_r);
     __m256i o[3];
-    for (int j = 0; j < 3; ++j) o[j] = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, k.take_g[j]), r, k.take_r[j]);
+    for (int j = 0; j < 3; ++j)
+      o[j] = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, k.take_g[j]), r, k.take_r[j]);
     // Each lane holds 48 bytes of its 16 pixels; put them in memory order.
     const __m256i s0 = _mm256_permute2x128_si256(o[0], o[1], 0x20);
     const __m256i s1 = _mm256_permute2x128_si256(o[2], o[0], 0x30);
@@ -162,8 +167,7 @@ __attribute__((target("avx2"))) void ChromaRowAvx2(int32_t w, int32_t h, uint8_t
                                                    const uint8_t* y1, const uint8_t* const cb[3],
                                                    const uint8_t* const cr[3]) {
   static const Consts k = MakeConsts();
-  const int32_t dw = (w + 1) / 2, n = RoundUp(dw, 16);
-  const int32_t len = kSumsLead + n + 32;
+  const int32_t dw = (w + 1) / 2, n = RoundUp(dw, 16), len = SumsRowLength(w);
   int16_t* s[4];  // Cb up, Cb down, Cr up, Cr down
   for (int i = 0; i < 4; ++i) s[i] = sums + i * len + kSumsLead;
   ColumnSums(cb[1], cb[0], cb[2], n, dw, s[0], s[1]);
@@ -185,7 +189,7 @@ void Ycc420ToBgr::Start(int32_t width, int32_t height, uint8_t* pixels, size_t s
   height_ = height;
   pixels_ = pixels;
   stride_ = stride;
-  const size_t len = size_t(kSumsLead + ChromaRowBytes(width) + 32);
+  const size_t len = size_t(SumsRowLength(width));
   if (sums_.size() < 4 * len) sums_.resize(4 * len);
 }
 

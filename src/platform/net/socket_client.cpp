@@ -152,8 +152,7 @@ size_t SocketClient::SendBlock(const void* data, size_t count) {
   return sent;
 }
 
-size_t SocketClient::ReceiveUntilQuiet(uint8_t* buf, size_t size, int idle_limit_100ms,
-                                       int first_wait_s) {
+size_t SocketClient::ReceiveUntilQuiet(uint8_t* buf, size_t size, int idle_limit_100ms, int first_wait_s) {
   if (fd_ < 0 || size == 0) return 0;
   // The first byte: awaited up to first_wait_s seconds.
   auto start = Clock::now();
@@ -246,7 +245,8 @@ void SocketClient::CloseAfterLastWords(int wait_ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   char drop[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !WaitReadable(int(left.count()))) break;
     const ssize_t n = recv(fd, drop, sizeof drop, 0);
     if (n == 0 || (n < 0 && errno != EINTR)) break;  // the peer has closed, or the connection failed
