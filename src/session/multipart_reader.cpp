@@ -17,8 +17,11 @@ constexpr size_t kNpos = SIZE_MAX;
 // pieces would be eaten and the stream would never recover).
 size_t Find(const uint8_t* hay, size_t size, size_t from, std::string_view needle) {
   if (from > size || needle.empty()) return kNpos;
-  const void* p = memmem(hay + from, size - from, needle.data(), needle.size());
-  return p ? size_t(static_cast<const uint8_t*>(p) - hay) : kNpos;
+  // string_view's search skips to candidates with memchr: several times
+  // faster than memmem on picture data, where the needle's first byte is rare.
+  const std::string_view h(reinterpret_cast<const char*>(hay), size);
+  const size_t at = h.find(needle, from);
+  return at == std::string_view::npos ? kNpos : at;
 }
 
 }  // namespace

@@ -182,10 +182,16 @@ int DibToSurface(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette
     const uint8_t* src = DibRow(bmi, bits, y);
     uint32_t* dst = s.row(y - oy) - ox;
     if (bmi.biBitCount == 24) {
-      for (int32_t x = c.left; x < c.right; ++x) {
-        const uint8_t* p = src + size_t(x) * 3;
-        dst[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      // Four-byte loads with the fourth byte masked off; the last pixel is
+      // read byte by byte so that no load reaches past the row.
+      int32_t x = c.left;
+      for (; x + 1 < c.right; ++x) {
+        uint32_t v;
+        std::memcpy(&v, src + size_t(x) * 3, 4);
+        dst[x] = v & 0xFFFFFF;
       }
+      const uint8_t* p = src + size_t(x) * 3;
+      dst[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     } else {
       for (int32_t x = c.left; x < c.right; ++x) dst[x] = PaletteToPixel(palette[src[x]]);
     }
@@ -200,18 +206,22 @@ int SurfaceToDib(const Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* p
   for (int32_t y = c.top; y < c.bottom && c.left < c.right; ++y, ++rows) {
     uint8_t* dst = const_cast<uint8_t*>(DibRow(bmi, bits, y));
     const uint32_t* src = s.row(y - oy) - ox;
-    for (int32_t x = c.left; x < c.right; ++x) {
-      const uint32_t px = src[x];
-      if (bmi.biBitCount == 24) {
-        uint8_t* p = dst + size_t(x) * 3;
-        p[0] = px & 0xFF;
-        p[1] = (px >> 8) & 0xFF;
-        p[2] = (px >> 16) & 0xFF;
-      } else if (grey) {
+    if (bmi.biBitCount == 24) {
+      // Four-byte stores, each fourth byte overwritten by the next pixel;
+      // the last pixel is stored byte by byte, so nothing past it changes.
+      int32_t x = c.left;
+      for (; x + 1 < c.right; ++x) std::memcpy(dst + size_t(x) * 3, &src[x], 4);
+      uint8_t* p = dst + size_t(x) * 3;
+      p[0] = src[x] & 0xFF;
+      p[1] = (src[x] >> 8) & 0xFF;
+      p[2] = (src[x] >> 16) & 0xFF;
+    } else if (grey) {
+      for (int32_t x = c.left; x < c.right; ++x) {
+        const uint32_t px = src[x];
         dst[x] = uint8_t((((px >> 16) & 0xFF) * 77 + ((px >> 8) & 0xFF) * 150 + (px & 0xFF) * 29 + 128) >> 8);
-      } else {
-        dst[x] = NearestIndex(palette, px);
       }
+    } else {
+      for (int32_t x = c.left; x < c.right; ++x) dst[x] = NearestIndex(palette, src[x]);
     }
   }
   return rows;
