@@ -132,6 +132,11 @@ __attribute__((target("avx2"))) inline void ToRgb(const Consts& k, __m256i y, __
 __attribute__((target("avx2"))) void Row(const Consts& k, const uint8_t* yrow, const int16_t* cb,
                                          const int16_t* cr, int32_t w, uint8_t* out) {
   alignas(32) uint8_t tail[96];
+  // The blend masks, hidden from the compiler, which otherwise derives each
+  // blend's mask anew from the constant (a compare per blend).
+  __m256i tg0 = k.take_g[0], tg1 = k.take_g[1], tg2 = k.take_g[2];
+  __m256i tr0 = k.take_r[0], tr1 = k.take_r[1], tr2 = k.take_r[2];
+  asm("" : "+x"(tg0), "+x"(tg1), "+x"(tg2), "+x"(tr0), "+x"(tr1), "+x"(tr2));
   for (int32_t x = 0; x < w; x += 32) {
     __m256i cbl, cbh, crl, crh;
     Upsample(k, cb + x / 2, &cbl, &cbh);
@@ -144,13 +149,15 @@ __attribute__((target("avx2"))) void Row(const Consts& k, const uint8_t* yrow, c
     const __m256i b = _mm256_shuffle_epi8(_mm256_packus_epi16(b0, b1), k.shuf_b);
     const __m256i g = _mm256_shuffle_epi8(_mm256_packus_epi16(g0, g1), k.shuf_g);
     const __m256i r = _mm256_shuffle_epi8(_mm256_packus_epi16(r0, r1), k.shuf_r);
-    __m256i o[3];
-    for (int j = 0; j < 3; ++j)
-      o[j] = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, k.take_g[j]), r, k.take_r[j]);
+    // Written out, not as a loop over the three blocks: a loop keeps the
+    // blocks in memory.
+    const __m256i o0 = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, tg0), r, tr0);
+    const __m256i o1 = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, tg1), r, tr1);
+    const __m256i o2 = _mm256_blendv_epi8(_mm256_blendv_epi8(b, g, tg2), r, tr2);
     // Each lane holds 48 bytes of its 16 pixels; put them in memory order.
-    const __m256i s0 = _mm256_permute2x128_si256(o[0], o[1], 0x20);
-    const __m256i s1 = _mm256_permute2x128_si256(o[2], o[0], 0x30);
-    const __m256i s2 = _mm256_permute2x128_si256(o[1], o[2], 0x31);
+    const __m256i s0 = _mm256_permute2x128_si256(o0, o1, 0x20);
+    const __m256i s1 = _mm256_permute2x128_si256(o2, o0, 0x30);
+    const __m256i s2 = _mm256_permute2x128_si256(o1, o2, 0x31);
     uint8_t* d = out + size_t(x) * 3;
     const bool whole = x + 32 <= w;
     uint8_t* t = whole ? d : tail;
