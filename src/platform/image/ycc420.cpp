@@ -37,7 +37,7 @@ const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 // G is taken in 32 bits as -22554 x_cb + 18734 x_cr (-46802 = 18734 - 65536,
 // so the -x_cr comes out after the shift).
 struct Consts {
-  __m256i bias_even, bias_odd, k_r, k_b, k_g, half, zero;
+  __m256i bias_even, bias_odd, k_r, k_b, k_g, half, low_bytes;
   __m256i shuf_b, shuf_g, shuf_r, take_g[3], take_r[3];
 };
 
@@ -51,16 +51,18 @@ __attribute__((target("avx2"))) Consts MakeConsts() {
   k.k_b = _mm256_set1_epi16(-7471);
   k.k_g = _mm256_set1_epi32(int32_t(uint32_t(18734) << 16 | uint16_t(-22554)));
   k.half = _mm256_set1_epi32(32768);
-  k.zero = _mm256_setzero_si256();
-  // Interleaving 16 B, G and R bytes into 48: byte i of B goes to 3i, which
-  // lies at 3i mod 16 of output block 3i / 16; as 3 is odd, one shuffle per
-  // colour puts every byte at its offset, and each block is a blend of the
-  // three shuffled vectors by position mod 3.
+  k.low_bytes = _mm256_set1_epi16(0xFF);
+  // Interleaving 16 B, G and R bytes into 48: the B of pixel i goes to 3i,
+  // which lies at 3i mod 16 of output block 3i / 16; as 3 is odd, one shuffle
+  // per colour puts every byte at its offset, and each block is a blend of
+  // the three shuffled vectors by position mod 3. The packed colour holds a
+  // lane's even pixels in its first 8 bytes and its odd ones in the last 8.
   alignas(32) uint8_t sb[32], sg[32], sr[32], tg[3][32], tr[3][32];
   for (int i = 0; i < 16; ++i) {
-    sb[(3 * i) % 16] = sb[16 + (3 * i) % 16] = uint8_t(i);
-    sg[(3 * i + 1) % 16] = sg[16 + (3 * i + 1) % 16] = uint8_t(i);
-    sr[(3 * i + 2) % 16] = sr[16 + (3 * i + 2) % 16] = uint8_t(i);
+    const uint8_t from = uint8_t(i % 2 ? 8 + i / 2 : i / 2);
+    sb[(3 * i) % 16] = sb[16 + (3 * i) % 16] = from;
+    sg[(3 * i + 1) % 16] = sg[16 + (3 * i + 1) % 16] = from;
+    sr[(3 * i + 2) % 16] = sr[16 + (3 * i + 2) % 16] = from;
   }
   for (int j = 0; j < 3; ++j)
     for (int q = 0; q < 16; ++q) {
@@ -100,19 +102,16 @@ __attribute__((target("avx2"))) void ColumnSums(const uint8_t* row, const uint8_
   down[dw] = down[dw - 1];
 }
 
-// 32 upsampled chroma values (minus 128) from the sums at columns c .. c+15,
-// in the lane order of an in-lane unpack: `lo` holds output columns
-// 0-7 | 16-23, `hi` 8-15 | 24-31, matching the unpack of the Y bytes.
-__attribute__((target("avx2"))) inline void Upsample(const Consts& k, const int16_t* s, __m256i* lo,
-                                                     __m256i* hi) {
+// 32 upsampled chroma values (minus 128) from the sums at columns c .. c+15:
+// `even` holds output columns 2c, 2c + 2, ..., `odd` 2c + 1, 2c + 3, ...
+__attribute__((target("avx2"))) inline void Upsample(const Consts& k, const int16_t* s, __m256i* even,
+                                                     __m256i* odd) {
   const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
   const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s - 1));
   const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 1));
   const __m256i t3 = _mm256_add_epi16(t, _mm256_add_epi16(t, t));
-  const __m256i even = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(t3, left), k.bias_even), 4);
-  const __m256i odd = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(t3, right), k.bias_odd), 4);
-  *lo = _mm256_unpacklo_epi16(even, odd);
-  *hi = _mm256_unpackhi_epi16(even, odd);
+  *even = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(t3, left), k.bias_even), 4);
+  *odd = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(t3, right), k.bias_odd), 4);
 }
 
 // B, G and R of 16 pixels as 16-bit values (not yet clamped).
@@ -138,14 +137,16 @@ __attribute__((target("avx2"))) void Row(const Consts& k, const uint8_t* yrow, c
   __m256i tr0 = k.take_r[0], tr1 = k.take_r[1], tr2 = k.take_r[2];
   asm("" : "+x"(tg0), "+x"(tg1), "+x"(tg2), "+x"(tr0), "+x"(tr1), "+x"(tr2));
   for (int32_t x = 0; x < w; x += 32) {
-    __m256i cbl, cbh, crl, crh;
-    Upsample(k, cb + x / 2, &cbl, &cbh);
-    Upsample(k, cr + x / 2, &crl, &crh);
+    // Even and odd pixels apart: the Y bytes split by a mask and a shift,
+    // without shuffles.
+    __m256i cbe, cbo, cre, cro;
+    Upsample(k, cb + x / 2, &cbe, &cbo);
+    Upsample(k, cr + x / 2, &cre, &cro);
     const __m256i yv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(yrow + x));
     __m256i b0, g0, r0, b1, g1, r1;
-    ToRgb(k, _mm256_unpacklo_epi8(yv, k.zero), cbl, crl, &b0, &g0, &r0);
-    ToRgb(k, _mm256_unpackhi_epi8(yv, k.zero), cbh, crh, &b1, &g1, &r1);
-    // The in-lane pack undoes the in-lane unpacks: pixels 0-15 | 16-31.
+    ToRgb(k, _mm256_and_si256(yv, k.low_bytes), cbe, cre, &b0, &g0, &r0);
+    ToRgb(k, _mm256_srli_epi16(yv, 8), cbo, cro, &b1, &g1, &r1);
+    // Packed: each lane's 8 even pixels, then its 8 odd ones.
     const __m256i b = _mm256_shuffle_epi8(_mm256_packus_epi16(b0, b1), k.shuf_b);
     const __m256i g = _mm256_shuffle_epi8(_mm256_packus_epi16(g0, g1), k.shuf_g);
     const __m256i r = _mm256_shuffle_epi8(_mm256_packus_epi16(r0, r1), k.shuf_r);
