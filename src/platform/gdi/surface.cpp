@@ -105,6 +105,12 @@ __attribute__((target("ssse3"))) void QuadRowSsse3(const uint8_t* src, const Qua
 const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
 #endif
 
+// What the column tables of StretchDIBits depend on.
+struct ColumnKey {
+  int32_t sw, dw, x0, left, right, bytes;
+  bool operator==(const ColumnKey&) const = default;
+};
+
 uint32_t PaletteToPixel(const RGBQUAD& q) {
   return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
 }
@@ -276,16 +282,29 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
                                  int32_t(std::min<int64_t>(int64_t(y0) + dh, INT32_MAX))});
   const int32_t sw = bmi.biWidth, sh = bmi.biHeight;
   const int B = bmi.biBitCount / 8;
-  // Source byte offset of each visible column, kept per thread.
+  // Source byte offset of each visible column (and the quads made from
+  // them), kept per thread and worked out again only when the columns'
+  // geometry changes: a picture stream draws every picture alike.
   thread_local std::vector<uint32_t> cols;
+  thread_local ColumnKey made{};
   const int32_t vw = c.right - c.left;
-  if (cols.size() < size_t(std::max(vw, 0))) cols.resize(vw);
-  for (int32_t x = 0; x < vw; ++x) cols[x] = uint32_t(image::NearestSource(c.left + x - x0, sw, dw)) * B;
+  const ColumnKey key{sw, dw, x0, c.left, c.right, B};
+  const bool again = !(key == made);
+  if (again) {
+    made = ColumnKey{};  // not valid until both tables are made
+    if (cols.size() < size_t(std::max(vw, 0))) cols.resize(vw);
+    for (int32_t x = 0; x < vw; ++x) cols[x] = uint32_t(image::NearestSource(c.left + x - x0, sw, dw)) * B;
+  }
 #if defined(__x86_64__) || defined(__i386__)
   thread_local std::vector<Quad> quads;
-  const int32_t nq = B == 3 && kHasSsse3 ? MakeQuads(cols.data(), vw, uint32_t(sw) * 3, quads) : 0;
-  const bool uniform = UniformQuads(quads.data(), nq);
+  thread_local int32_t nq = 0;
+  thread_local bool uniform = false;
+  if (again) {
+    nq = B == 3 && kHasSsse3 ? MakeQuads(cols.data(), vw, uint32_t(sw) * 3, quads) : 0;
+    uniform = UniformQuads(quads.data(), nq);
+  }
 #endif
+  made = key;
   int rows = 0;
   for (int32_t y = c.top; y < c.bottom && vw > 0; ++y, ++rows) {
     const uint8_t* src = DibRow(bmi, bits, image::NearestSource(y - y0, sh, dh));
@@ -355,15 +374,17 @@ int DrawText(Surface& s, std::string_view text, const RECT& r, uint32_t flags) {
         const int32_t cx0 = x + int32_t(i) * kCellWidth;
         if (cx0 >= clip.right || cx0 + kCellWidth <= clip.left) continue;
         const uint8_t bitsrow = (gr >= 0 && gr < kGlyphHeight) ? Glyph(uint8_t(line[i]))[gr] : 0;
-        for (int cx = 0; cx < kCellWidth; ++cx) {
-          const int32_t px = cx0 + cx;
-          if (px < clip.left || px >= clip.right) continue;
-          const int gx = cx - kGlyphLeft;
-          const bool on = gx >= 0 && gx < kGlyphWidth && (bitsrow >> (kGlyphWidth - 1 - gx)) & 1;
-          if (on)
-            dst[px] = fg;
-          else if (opaque)
-            dst[px] = bg;
+        // Bit cx of `ink`: cell column cx is a glyph pixel that is set.
+        uint32_t ink = 0;
+        for (int gx = 0; gx < kGlyphWidth; ++gx)
+          if ((bitsrow >> (kGlyphWidth - 1 - gx)) & 1) ink |= 1u << (gx + kGlyphLeft);
+        const int32_t from = std::max(cx0, clip.left) - cx0,
+                      to = std::min(cx0 + kCellWidth, clip.right) - cx0;
+        if (opaque) {
+          for (int32_t cx = from; cx < to; ++cx) dst[cx0 + cx] = (ink >> cx) & 1 ? fg : bg;
+        } else {
+          for (int32_t cx = from; cx < to; ++cx)
+            if ((ink >> cx) & 1) dst[cx0 + cx] = fg;
         }
       }
     }
