@@ -9,6 +9,7 @@
 
 #include "camera/login_response.h"
 #include "config_test_fixture.h"
+#include "support/refusing_port.h"
 #include "support/scripted_peer.h"
 
 namespace configtest {
@@ -273,11 +274,9 @@ TEST(DeviceHttpFailures, EveryCommand) {
          return r;
        }},
   };
-  uint16_t closed_port;
-  {
-    ScriptedPeer gone({});
-    closed_port = gone.port();
-  }
+  testsupport::RefusingPort refusing;
+  ASSERT_NE(refusing.port(), 0);
+  const uint16_t closed_port = refusing.port();
   for (const auto& [name, call] : commands) {
     SCOPED_TRACE(name);
     CGif89a3 c;
