@@ -28,7 +28,7 @@ using testsupport::ScriptedPeer;
 class Tinyproxy {
  public:
   Tinyproxy() {
-    port_ = testsupport::UnusedPort();
+    port_ = testsupport::FreePortForAServer();
     char dir_template[] = "/tmp/tavik-proxy-XXXXXX";
     dir_ = mkdtemp(dir_template);
     conf_ = dir_ + "/tinyproxy.conf";
@@ -36,8 +36,7 @@ class Tinyproxy {
                          << "Timeout 30\nMaxClients 8\nLogLevel Critical\n"
                          << (geteuid() == 0 ? "User nobody\nGroup nogroup\n" : "");
     const char* argv[] = {"tinyproxy", "-d", "-c", conf_.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "tinyproxy", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-      pid_ = -1;
+    if (posix_spawnp(&pid_, "tinyproxy", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
   }
   ~Tinyproxy() {
     if (pid_ > 0) {
@@ -69,7 +68,8 @@ TEST(CameraThroughProxy, StateQueryAndSwitchReachTheCameraAndAnswerTheControl) {
   Tinyproxy proxy;
   ASSERT_TRUE(proxy.Ready()) << "tinyproxy did not start";
   const std::string state =
-      "HTTP/1.0 200 OK\r\n\r\nTrigger1=0&Trigger2=1&ImageUpload=0&ImageEmail=1&CurrentTime=2004-11-05 09:07:03\r\n";
+      "HTTP/1.0 200 OK\r\n\r\nTrigger1=0&Trigger2=1&ImageUpload=0&ImageEmail=1&CurrentTime=2004-11-05 "
+      "09:07:03\r\n";
   ScriptedPeer camera({
       Script().ReadRequest().Send(state).Close(),
       Script().ReadRequest().Send("HTTP/1.0 204 No Content\r\n\r\n").Close(),

@@ -9,7 +9,6 @@
 
 #include "camera/login_response.h"
 #include "config_test_fixture.h"
-#include "support/refusing_port.h"
 #include "support/scripted_peer.h"
 
 namespace configtest {
@@ -274,9 +273,7 @@ TEST(DeviceHttpFailures, EveryCommand) {
          return r;
        }},
   };
-  testsupport::RefusingPort refusing;
-  ASSERT_NE(refusing.port(), 0);
-  const uint16_t closed_port = refusing.port();
+  const uint16_t closed_port = testsupport::UnusedPort();
   for (const auto& [name, call] : commands) {
     SCOPED_TRACE(name);
     CGif89a3 c;

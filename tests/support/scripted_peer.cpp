@@ -61,8 +61,7 @@ ScriptedPeer::ScriptedPeer(std::vector<Script> scripts, const char* address, uin
   sa.sin_family = AF_INET;
   sa.sin_port = htons(port);
   if (inet_pton(AF_INET, address, &sa.sin_addr) != 1 ||
-      bind(listen_fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-      listen(listen_fd_, 16) != 0) {
+      bind(listen_fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(listen_fd_, 16) != 0) {
     close(listen_fd_);
     close(wake_[0]);
     close(wake_[1]);
@@ -223,7 +222,10 @@ void ScriptedPeer::Serve(size_t index, int fd) {
   cv_.notify_all();
 }
 
-uint16_t UnusedPort() {
+namespace {
+
+// A socket bound to an ephemeral loopback port (never listening), and the port.
+int BindEphemeral(uint16_t* port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
@@ -231,8 +233,22 @@ uint16_t UnusedPort() {
   bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
   socklen_t len = sizeof sa;
   getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-  close(fd);
-  return ntohs(sa.sin_port);
+  *port = ntohs(sa.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+uint16_t UnusedPort() {
+  uint16_t port = 0;
+  BindEphemeral(&port);  // kept open on purpose: it holds the port
+  return port;
+}
+
+uint16_t FreePortForAServer() {
+  uint16_t port = 0;
+  close(BindEphemeral(&port));
+  return port;
 }
 
 }  // namespace testsupport

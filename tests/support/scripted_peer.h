@@ -95,7 +95,12 @@ class ScriptedPeer {
 };
 
 // A port on 127.0.0.1 on which nothing listens, for connect-failure tests:
-// an ephemeral port is bound and released again.
+// connects to it are refused. The port stays bound (by a socket that never
+// listens) until the test program ends, so no other test running meanwhile
+// can be given it for a listener of its own.
 uint16_t UnusedPort();
+// A port on 127.0.0.1 that is free now, for a server started afterwards:
+// bound and released again (another program may take it in between).
+uint16_t FreePortForAServer();
 
 }  // namespace testsupport
