@@ -3,10 +3,14 @@
 // chain (also rotate 90 and mirror). The chains should stay within 1.15x and
 // 1.5x of decoding alone.
 //
-// BM_ChainsAgainstDecode measures the three side by side, a short run of
+// BM_ChainsAgainstDecode measures them side by side, a short run of
 // pictures each in turn, and reports the median ratios (common_x, full_x):
 // on a shared machine the separate benchmarks drift apart by more than the
-// margins being measured.
+// margins being measured. Decoding alone is taken twice: as the pipeline
+// decodes (decode_us; for the usual 4:2:0 picture our own colour conversion
+// after the codec's raw decode) and as TurboJPEG decodes by itself
+// (codec_us, the codec converting the colours); common_codec_x and
+// full_codec_x are the chains against the latter.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -17,6 +21,7 @@
 
 #include "platform/gdi/window_surface.h"
 #include "platform/image/jpeg.h"
+#include "platform/image/ycc420.h"
 #include "session/pipeline.h"
 
 namespace {
@@ -124,8 +129,8 @@ void BM_ChainsAgainstDecode(benchmark::State& state) {
   const auto& jpeg = ScenePicture();
   image::Dib pic;
   auto common = std::make_unique<Chain>(false), full = std::make_unique<Chain>(true);
-  std::vector<double> common_x, full_x, us[3];
-  double ns[3];
+  std::vector<double> common_x, full_x, common_codec_x, full_codec_x, us[4];
+  double ns[4];
   int turn = 0, iteration = 0;
   std::vector<std::vector<uint8_t>> pads;
   uint32_t seed = 1;
@@ -139,11 +144,13 @@ void BM_ChainsAgainstDecode(benchmark::State& state) {
       common = std::make_unique<Chain>(false);
       full = std::make_unique<Chain>(true);
     }
-    for (int k = 0; k < 3; ++k) {
-      const int step = (k + turn) % 3;
+    for (int k = 0; k < 4; ++k) {
+      const int step = (k + turn) % 4;
+      // Step 3: the codec's own decode, colours converted by the codec.
+      image::AllowYcc420Conversion(step != 3);
       const double t0 = ThreadCpuNs();
       for (int i = 0; i < kRun; ++i) {
-        if (step == 0) {
+        if (step == 0 || step == 3) {
           image::JpegInfo info;
           image::ReadJpegInfo(jpeg.data(), jpeg.size(), &info);
           pic.Allocate(info.width, info.height, info.bits);
@@ -155,10 +162,13 @@ void BM_ChainsAgainstDecode(benchmark::State& state) {
       }
       ns[step] = (ThreadCpuNs() - t0) / kRun;
     }
-    turn = (turn + 1) % 3;
+    image::AllowYcc420Conversion(true);
+    turn = (turn + 1) % 4;
     common_x.push_back(ns[1] / ns[0]);
     full_x.push_back(ns[2] / ns[0]);
-    for (int k = 0; k < 3; ++k) us[k].push_back(ns[k] / 1000);
+    common_codec_x.push_back(ns[1] / ns[3]);
+    full_codec_x.push_back(ns[2] / ns[3]);
+    for (int k = 0; k < 4; ++k) us[k].push_back(ns[k] / 1000);
   }
   auto median = [](std::vector<double>& v) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -169,6 +179,9 @@ void BM_ChainsAgainstDecode(benchmark::State& state) {
   state.counters["decode_us"] = median(us[0]);
   state.counters["common_us"] = median(us[1]);
   state.counters["full_us"] = median(us[2]);
+  state.counters["codec_us"] = median(us[3]);
+  state.counters["common_codec_x"] = median(common_codec_x);
+  state.counters["full_codec_x"] = median(full_codec_x);
 }
 BENCHMARK(BM_ChainsAgainstDecode)->MinTime(2.0);
 
