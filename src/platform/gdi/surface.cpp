@@ -111,6 +111,15 @@ struct ColumnKey {
   bool operator==(const ColumnKey&) const = default;
 };
 
+// The surface pixel of the BGR bytes at p: byte by byte, or in one
+// four-byte load with the fourth byte masked off where p[3] may be read.
+uint32_t BgrPixel(const uint8_t* p) { return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+uint32_t BgrPixelWide(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v & 0xFFFFFF;
+}
+
 uint32_t PaletteToPixel(const RGBQUAD& q) {
   return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
 }
@@ -191,13 +200,8 @@ int DibToSurface(Surface& s, const BITMAPINFOHEADER& bmi, const RGBQUAD* palette
       // Four-byte loads with the fourth byte masked off; the last pixel is
       // read byte by byte so that no load reaches past the row.
       int32_t x = c.left;
-      for (; x + 1 < c.right; ++x) {
-        uint32_t v;
-        std::memcpy(&v, src + size_t(x) * 3, 4);
-        dst[x] = v & 0xFFFFFF;
-      }
-      const uint8_t* p = src + size_t(x) * 3;
-      dst[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      for (; x + 1 < c.right; ++x) dst[x] = BgrPixelWide(src + size_t(x) * 3);
+      dst[x] = BgrPixel(src + size_t(x) * 3);
     } else {
       for (int32_t x = c.left; x < c.right; ++x) dst[x] = PaletteToPixel(palette[src[x]]);
     }
@@ -318,15 +322,8 @@ int StretchDIBits(Surface& s, int32_t x0, int32_t y0, int32_t dw, int32_t dh, co
       QuadRowSsse3(src, quads.data(), nq, uniform, dst);
       x = 4 * nq;
 #endif
-      for (; x < vw && cols[x] < last; ++x) {
-        uint32_t v;
-        std::memcpy(&v, src + cols[x], 4);
-        dst[x] = v & 0xFFFFFF;
-      }
-      for (; x < vw; ++x) {
-        const uint8_t* p = src + cols[x];
-        dst[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-      }
+      for (; x < vw && cols[x] < last; ++x) dst[x] = BgrPixelWide(src + cols[x]);
+      for (; x < vw; ++x) dst[x] = BgrPixel(src + cols[x]);
     } else {
       for (int32_t x = 0; x < vw; ++x) dst[x] = PaletteToPixel(palette[src[cols[x]]]);
     }
