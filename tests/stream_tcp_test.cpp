@@ -82,6 +82,25 @@ TEST(TcpStream, SendsEndOfStreamOnBothConnectionsAfterStop) {
   EXPECT_NE(connections[0], connections[1]);
 }
 
+// A stop that comes while a picture is still arriving ends the stream as
+// any other: "1111" goes out on that connection before it closes (it once
+// counted as a broken connection and was closed without a word).
+TEST(TcpStream, StopDuringAPictureStillSaysEndOfStream) {
+  ScriptedPeer peer({Script()
+                         .Send("0200" + std::string(126, '\0'))
+                         .Read(4)
+                         .Send(Length(1000) + std::string(10, 'p'))  // the rest never comes
+                         .StayOpen()});
+  Session s(peer.port(), 0);
+  s.c->conn.Timeout = 30;  // the read would wait long: only the stop ends it
+  s.c->Play();
+  ASSERT_TRUE(WaitUntil([&] { return peer.Received(0).size() >= 4; }, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the partial picture is being read
+  s.c->Stop();
+  EXPECT_TRUE(WaitUntil([&] { return peer.Received(0) == "01101111"; }, 5000)) << peer.Received(0);
+  EXPECT_EQ(peer.connections(), 1u);
+}
+
 TEST(TcpStream, GreetingVariantsOnTheWire) {
   using G = camsim::TcpSettings::Greeting;
   struct Case {

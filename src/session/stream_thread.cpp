@@ -205,7 +205,7 @@ void RunTcp(StreamParts& p) {
       if (delay != 0 && (!w.Sleep(delay) || !Playing(p.video))) break;
       pp::Fetch f = pp::FetchPicture(link, picture, p.conn.Timeout.load());
       if (f.kind == pp::Fetch::kReconnect)
-        reconnect = true;
+        reconnect = Playing(p.video);  // else the stop cut the read short: the stream ends, and says so
       else if (f.kind == pp::Fetch::kPicture)
         DeliverPicture(p, picture.data(), f.length, scratch);
       Turn(p);
