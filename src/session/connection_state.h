@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "session/failure.h"
 #include "session/fixed_text.h"
 
 namespace session {
@@ -35,6 +36,7 @@ struct Connection {
   std::atomic<int32_t> ProxyPort{0};
   std::atomic<int32_t> RemoteWeb{0};
   std::atomic<int32_t> ErrCode{0};                     // outcome of the last camera operation
+  LastFailure last_failure;                            // its cause, when it failed
 };
 
 struct Credentials {
