@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "config/block_codec.h"
+#include "codec/block_codec.h"
 #include "control/gif89a3.h"
 #include "platform/com/codepage.h"
 #include "platform/com/variant.h"

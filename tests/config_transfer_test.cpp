@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "config/block_codec.h"
+#include "codec/block_codec.h"
 #include "config_test_fixture.h"
 #include "platform/com/variant.h"
 #include "support/scripted_peer.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "camera/login_response.h"
+#include "codec/login_response.h"
 #include "config_test_fixture.h"
 #include "support/scripted_peer.h"
 

@@ -5,9 +5,9 @@
 
 #include <set>
 
+#include "codec/device_record.h"
 #include "control/gif89a3.h"
 #include "discovery/broadcast_search.h"
-#include "discovery/device_record.h"
 #include "netns/sim_cameras.h"
 #include "platform/com/bstr.h"
 #include "platform/com/codepage.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "camsim/datagram_camera.h"
+#include "codec/device_record.h"
 #include "discovery/broadcast_search.h"
-#include "discovery/device_record.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "codec/device_record.h"
 #include "control/gif89a3.h"
-#include "discovery/device_record.h"
 #include "platform/com/bstr.h"
 #include "platform/com/codepage.h"
 

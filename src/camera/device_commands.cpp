@@ -6,12 +6,12 @@
 
 #include "camera/device_datagram.h"
 #include "camera/exchange.h"
-#include "camera/login_response.h"
-#include "discovery/datagram_header.h"
+#include "codec/datagram_header.h"
+#include "codec/device_record.h"
+#include "codec/login_response.h"
 #include "discovery/datagram_seq.h"
-#include "discovery/device_record.h"
 #include "discovery/found_device.h"
-#include "session/mode_wait.h"
+#include "state/mode_wait.h"
 
 namespace camera {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/connection_state.h"
+#include "state/connection_state.h"
 
 namespace camera {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "discovery/datagram_header.h"
+#include "codec/datagram_header.h"
 #include "platform/net/datagram_socket.h"
 #include "platform/sys/clock.h"
 

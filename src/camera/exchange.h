@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/net/socket_client.h"
-#include "session/connection_state.h"
+#include "state/connection_state.h"
 
 namespace camera {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "session/connection_state.h"
+#include "state/connection_state.h"
 
 namespace camera {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "camera/exchange.h"
-#include "camera/realtime_record.h"
 #include "camera/state_line.h"
 #include "camera/tcp_greeting.h"
+#include "codec/realtime_record.h"
 #include "platform/sys/clock.h"
-#include "session/mode_wait.h"
+#include "state/mode_wait.h"
 
 namespace camera {
 namespace {

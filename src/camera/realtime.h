@@ -7,9 +7,9 @@
 #pragma once
 #include <cstdint>
 
-#include "session/clock_io_state.h"
-#include "session/connection_state.h"
-#include "session/connections.h"
+#include "state/clock_io_state.h"
+#include "state/connection_state.h"
+#include "state/connections.h"
 
 namespace camera {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "camera/base64.h"
-#include "camera/login_response.h"
 #include "camera/state_line.h"
+#include "codec/login_response.h"
 #include "support/scripted_peer.h"
 
 namespace camera {

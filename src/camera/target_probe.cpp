@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "camera/dotted_text.h"
 #include "camera/exchange.h"
 #include "camera/probe_datagram.h"
-#include "discovery/device_record.h"
+#include "codec/device_record.h"
+#include "codec/dotted_text.h"
 #include "platform/net/socket_client.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/proxy_settings.h"
-#include "session/mode_wait.h"
+#include "state/mode_wait.h"
 
 namespace camera {
 namespace {

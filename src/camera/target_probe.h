@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "session/connection_state.h"
+#include "state/connection_state.h"
 
 namespace camera {
 

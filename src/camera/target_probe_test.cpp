@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "camera/base64.h"
-#include "camera/dotted_text.h"
+#include "codec/dotted_text.h"
 #include "support/scripted_peer.h"
 
 namespace camera {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "camera/login_response.h"
+#include "codec/login_response.h"
 
 namespace camera {
 namespace {

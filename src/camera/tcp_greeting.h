@@ -2,7 +2,7 @@
 // (the real-time connection and the TCP picture protocol).
 #pragma once
 #include "platform/net/socket_client.h"
-#include "session/connection_state.h"
+#include "state/connection_state.h"
 
 namespace camera {
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "camera/exchange.h"
-#include "config/block_codec.h"
-#include "config/config_layout.h"
-#include "config/old_block.h"
-#include "discovery/datagram_header.h"
+#include "codec/block_codec.h"
+#include "codec/config_layout.h"
+#include "codec/datagram_header.h"
+#include "codec/old_block.h"
 #include "platform/net/datagram_socket.h"
 #include "platform/net/socket_client.h"
-#include "session/mode_wait.h"
+#include "state/mode_wait.h"
 
 namespace config {
 

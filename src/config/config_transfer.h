@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "session/config_state.h"
-#include "session/connection_state.h"
+#include "state/config_state.h"
+#include "state/connection_state.h"
 
 namespace config {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/config_state.h"
+#include "state/config_state.h"
 
 namespace config {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "config/block_codec.h"
+#include "codec/block_codec.h"
 
 namespace config {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "config/block_codec.h"
-#include "config/config_layout.h"
+#include "codec/block_codec.h"
+#include "codec/config_layout.h"
 
 namespace config {
 

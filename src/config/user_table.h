@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/config_state.h"
+#include "state/config_state.h"
 
 namespace config {
 

@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "config/block_codec.h"
-#include "config/config_layout.h"
+#include "codec/block_codec.h"
+#include "codec/config_layout.h"
 
 namespace config {
 namespace {

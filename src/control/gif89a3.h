@@ -12,15 +12,15 @@
 
 #include "control/igif89a3.h"
 #include "platform/win/window.h"
-#include "session/clock_io_state.h"
-#include "session/config_state.h"
-#include "session/connection_state.h"
-#include "session/connections.h"
-#include "session/discovery_state.h"
-#include "session/family4xx_state.h"
-#include "session/mail_state.h"
 #include "session/recording_state.h"
 #include "session/video_state.h"
+#include "state/clock_io_state.h"
+#include "state/config_state.h"
+#include "state/connection_state.h"
+#include "state/connections.h"
+#include "state/discovery_state.h"
+#include "state/family4xx_state.h"
+#include "state/mail_state.h"
 
 class CGif89a3 : public IGif89a3 {
  public:

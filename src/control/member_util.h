@@ -5,7 +5,7 @@
 
 #include "platform/com/codepage.h"
 #include "platform/com/hresult.h"
-#include "session/fixed_text.h"
+#include "state/fixed_text.h"
 
 namespace control {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "camera/device_datagram.h"
-#include "config/block_codec.h"
-#include "config/config_layout.h"
+#include "codec/block_codec.h"
+#include "codec/config_layout.h"
 #include "config/config_transfer.h"
 #include "config/named_values.h"
 #include "config/user_table.h"

@@ -1,8 +1,8 @@
 // Play, Stop and FrameRate: the start and end of the live video.
 #include "control/gif89a3.h"
 #include "platform/sys/clock.h"
-#include "session/mode_wait.h"
 #include "session/stream_thread.h"
+#include "state/mode_wait.h"
 
 // The pipeline's view of the session (also used by window message 101).
 session::PipelineParts PipelinePartsOf(CGif89a3& c);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "discovery/datagram_header.h"
-#include "discovery/device_record.h"
-#include "session/connection_state.h"
+#include "codec/datagram_header.h"
+#include "codec/device_record.h"
+#include "state/connection_state.h"
 
 namespace discovery {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "config/block_codec.h"
-#include "discovery/datagram_header.h"
+#include "codec/block_codec.h"
+#include "codec/datagram_header.h"
 #include "discovery/datagram_seq.h"
 #include "discovery/login_answer.h"
 #include "platform/net/datagram_socket.h"

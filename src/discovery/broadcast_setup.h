@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "discovery/broadcast_search.h"
-#include "session/connection_state.h"
+#include "state/connection_state.h"
 
 namespace discovery {
 

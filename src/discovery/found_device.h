@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "discovery/device_record.h"
+#include "codec/device_record.h"
 
 namespace discovery {
 

@@ -1,6 +1,6 @@
 #include "discovery/login_answer.h"
 
-#include "camera/login_response.h"
+#include "codec/login_response.h"
 
 namespace discovery {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <functional>
 
-#include "camera/dotted_text.h"
-#include "config/block_codec.h"
+#include "codec/block_codec.h"
+#include "codec/dotted_text.h"
 #include "discovery/broadcast_search.h"
 #include "platform/net/adapters.h"
 #include "platform/net/multicast_socket.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "discovery/device_record.h"
-#include "session/discovery_state.h"
+#include "codec/device_record.h"
+#include "state/discovery_state.h"
 
 namespace discovery {
 

@@ -1,9 +1,9 @@
 #include "discovery/tcp_probe.h"
 
+#include "codec/datagram_header.h"
+#include "codec/device_record.h"
 #include "discovery/broadcast_search.h"
-#include "discovery/datagram_header.h"
 #include "discovery/datagram_seq.h"
-#include "discovery/device_record.h"
 #include "platform/net/datagram_socket.h"
 
 namespace discovery {

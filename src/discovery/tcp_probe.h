@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "session/connection_state.h"
+#include "state/connection_state.h"
 
 namespace discovery {
 

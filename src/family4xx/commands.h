@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "discovery/device_record.h"
+#include "codec/device_record.h"
 #include "family4xx/frame_exchange.h"
 
 namespace family4xx {

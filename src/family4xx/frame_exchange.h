@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "family4xx/frame.h"
-#include "session/connection_state.h"
-#include "session/family4xx_state.h"
+#include "codec/family4xx_frame.h"
+#include "state/connection_state.h"
+#include "state/family4xx_state.h"
 
 namespace family4xx {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "camera/exchange.h"
-#include "discovery/device_record.h"
+#include "codec/device_record.h"
 #include "family4xx/web_form.h"
 #include "platform/net/socket_client.h"
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "session/connection_state.h"
-#include "session/family4xx_state.h"
+#include "state/connection_state.h"
+#include "state/family4xx_state.h"
 
 namespace family4xx {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "session/family4xx_state.h"
+#include "state/family4xx_state.h"
 
 namespace family4xx {
 namespace {

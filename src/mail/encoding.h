@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "util/base64.h"
+#include "codec/base64.h"
 
 namespace mail {
 
 // Base64 with no line breaks.
-using util::Base64Encode;
+using codec::Base64Encode;
 // Base64 in lines of at most line_len characters (a multiple of 4), each
 // ended by CR LF; empty input gives an empty text.
 std::string Base64Lines(std::string_view bytes, size_t line_len = 76);

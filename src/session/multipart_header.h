@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/clock_io_state.h"
+#include "state/clock_io_state.h"
 
 namespace session {
 

@@ -17,7 +17,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/disk_space.h"
 #include "session/avi_generator.h"
-#include "session/fixed_text.h"
+#include "state/fixed_text.h"
 
 namespace session {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "camera/exchange.h"
-#include "camera/login_response.h"
+#include "codec/login_response.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/debug.h"
 #include "platform/win/window.h"

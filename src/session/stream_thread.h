@@ -15,12 +15,12 @@
 #pragma once
 #include <cstdint>
 
-#include "session/clock_io_state.h"
-#include "session/connection_state.h"
-#include "session/connections.h"
 #include "session/pipeline.h"
 #include "session/recording_state.h"
 #include "session/video_state.h"
+#include "state/clock_io_state.h"
+#include "state/connection_state.h"
+#include "state/connections.h"
 
 namespace session {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/sys/clock.h"
-#include "session/fixed_text.h"
 #include "session/stream_workers.h"
+#include "state/fixed_text.h"
 
 namespace session {
 

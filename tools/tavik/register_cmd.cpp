@@ -7,8 +7,8 @@
 #include <string>
 
 #include "commands.h"
-#include "control/framework/module.h"
 #include "control/framework/registration.h"
+#include "control/module.h"
 #include "platform/sys/registry_store.h"
 
 namespace {

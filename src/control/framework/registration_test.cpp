@@ -9,7 +9,7 @@
 #include <map>
 
 #include "control/framework/identity.h"
-#include "control/framework/module.h"
+#include "control/module.h"
 
 using namespace control::framework;
 

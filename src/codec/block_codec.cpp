@@ -1,9 +1,9 @@
-#include "config/block_codec.h"
+#include "codec/block_codec.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "config/config_layout.h"
+#include "codec/config_layout.h"
 
 namespace config {
 

@@ -1,4 +1,4 @@
-#include "family4xx/frame.h"
+#include "codec/family4xx_frame.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,15 +10,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "session/fixed_text.h"
+#include "codec/config_layout.h"
+#include "state/fixed_text.h"
 
 namespace session {
 
-inline constexpr size_t kConfigBlockSize = 8192;  // the block as the camera holds it
-inline constexpr size_t kConfigImageSize = 3612;  // the part of it that is kept
-inline constexpr size_t kConfigOldSize = 1856;    // the older block
-inline constexpr size_t kUserRecordSize = 22;     // name 12, password 8, privilege 2
-inline constexpr size_t kUserRecordCount = 64;
+// The sizes of the configuration layout.
+inline constexpr size_t kConfigBlockSize = config::kBlockSize;
+inline constexpr size_t kConfigImageSize = config::kImageSize;
+inline constexpr size_t kConfigOldSize = config::kOldBlockSize;
+inline constexpr size_t kUserRecordSize = config::kUserRecordSize;
+inline constexpr size_t kUserRecordCount = config::kUserCount;
 
 using UserRecord = std::array<uint8_t, kUserRecordSize>;
 

@@ -1,7 +1,7 @@
-#include "control/framework/control_object.h"
+#include "control/control_object.h"
 
 #include "control/framework/identity.h"
-#include "control/framework/module.h"
+#include "control/module.h"
 #include "platform/gdi/window_surface.h"
 #include "session/pipeline.h"
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "session/fixed_text.h"
+#include "state/fixed_text.h"
 
 namespace session {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "mail/mail_sender.h"
-#include "session/fixed_text.h"
+#include "state/fixed_text.h"
 
 namespace session {
 

@@ -1,10 +1,10 @@
-#include "control/framework/module.h"
+#include "control/module.h"
 
 #include <atomic>
 #include <filesystem>
 #include <new>
 
-#include "control/framework/control_object.h"
+#include "control/control_object.h"
 #include "control/framework/identity.h"
 #include "control/framework/registration.h"
 #include "platform/sys/registry_store.h"

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "session/failure.h"
-#include "session/fixed_text.h"
+#include "state/failure.h"
+#include "state/fixed_text.h"
 
 namespace session {
 

@@ -1,12 +1,12 @@
-#include "config/block_codec.h"
+#include "codec/block_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "config/config_layout.h"
-#include "config/old_block.h"
+#include "codec/config_layout.h"
+#include "codec/old_block.h"
 
 namespace config {
 namespace {

@@ -1,11 +1,11 @@
-#include "control/framework/control_object.h"
+#include "control/control_object.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "control/framework/identity.h"
-#include "control/framework/module.h"
+#include "control/module.h"
 #include "platform/gdi/window_surface.h"
 
 using namespace control::framework;

@@ -1,8 +1,8 @@
-#include "util/base64.h"
+#include "codec/base64.h"
 
 #include <cstdint>
 
-namespace util {
+namespace codec {
 
 std::string Base64Encode(std::string_view bytes) {
   static constexpr char kAlphabet[] =
@@ -30,4 +30,4 @@ std::string Base64Encode(std::string_view bytes) {
   return out;
 }
 
-}  // namespace util
+}  // namespace codec

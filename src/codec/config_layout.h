@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "session/config_state.h"
-
 namespace config {
 
 enum class FieldType : uint8_t {
@@ -39,14 +37,14 @@ struct Field {
   Scope scope;
 };
 
-inline constexpr size_t kBlockSize = session::kConfigBlockSize;
-inline constexpr size_t kImageSize = session::kConfigImageSize;
-inline constexpr size_t kOldBlockSize = session::kConfigOldSize;
+inline constexpr size_t kBlockSize = 8192;     // the block as the camera holds it
+inline constexpr size_t kImageSize = 3612;     // the part of it the control keeps
+inline constexpr size_t kOldBlockSize = 1856;  // the older block (TCPMode 2)
 inline constexpr size_t kChecksumOffset = 0;
 
 inline constexpr size_t kUserTableOffset = 428;
-inline constexpr size_t kUserRecordSize = session::kUserRecordSize;
-inline constexpr size_t kUserCount = session::kUserRecordCount;
+inline constexpr size_t kUserRecordSize = 22;  // name 12, password 8, privilege 2
+inline constexpr size_t kUserCount = 64;
 inline constexpr size_t kUserNameWidth = 12;
 inline constexpr size_t kUserPasswordWidth = 8;
 inline constexpr size_t kUserPrivilegeOffset = 20;

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace util {
+namespace codec {
 
 std::string Base64Encode(std::string_view bytes);
 
-}  // namespace util
+}  // namespace codec

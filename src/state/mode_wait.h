@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/sys/clock.h"
-#include "session/connection_state.h"
+#include "state/connection_state.h"
 
 namespace session {
 

@@ -1,8 +1,6 @@
-#include "discovery/datagram_header.h"
+#include "codec/datagram_header.h"
 
 #include <gtest/gtest.h>
-
-#include "discovery/datagram_seq.h"
 
 namespace discovery {
 namespace {
@@ -42,14 +40,6 @@ TEST(DatagramHeader, ShortDatagramReadsAsZeroAndAnswersNothing) {
   EXPECT_EQ(v.Status(), 0);
   EXPECT_FALSE(v.Answers(7));
   EXPECT_TRUE(v.Payload().empty());
-}
-
-TEST(DatagramSeq, IncrementsBeforeUseAndWraps) {
-  session::Connection c;
-  EXPECT_EQ(NextDatagramSeq(c), 1);
-  c.m_wDatagramSeq = 0xFFFF;
-  EXPECT_EQ(NextDatagramSeq(c), 0);
-  EXPECT_EQ(c.m_wDatagramSeq.load(), 0);
 }
 
 }  // namespace

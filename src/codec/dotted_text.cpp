@@ -1,4 +1,4 @@
-#include "camera/dotted_text.h"
+#include "codec/dotted_text.h"
 
 namespace camera {
 

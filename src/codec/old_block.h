@@ -1,7 +1,7 @@
 // Conversion between the older 1856-byte block (TCPMode 2 cameras) and the
 // image of the current layout, for the fields the two share.
 #pragma once
-#include "config/block_codec.h"
+#include "codec/block_codec.h"
 
 namespace config {
 

@@ -1,4 +1,4 @@
-#include "camera/login_response.h"
+#include "codec/login_response.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "config/old_block.h"
+#include "codec/old_block.h"
 
-#include "config/config_layout.h"
+#include "codec/config_layout.h"
 
 namespace config {
 
