@@ -24,6 +24,9 @@ struct Faults {
   bool no_part_length = false;      // parts without a Content-length line
   size_t oversized_part = 0;        // pad each picture to this many bytes (e.g. 160000);
                                     // also the TCP picture protocol's pictures
+  int damaged_every = 0;            // pictures N, 2N, ... of a connection carry a second
+                                    // start-of-image marker (no decoder takes them);
+                                    // also the TCP picture protocol's pictures
 };
 
 }  // namespace camsim

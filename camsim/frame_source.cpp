@@ -88,4 +88,15 @@ FrameSource::FrameSource(const VideoOptions& o)
   tjDestroy(tj);
 }
 
+std::string WithSecondStartOfImage(const std::string& jpeg) {
+  if (jpeg.size() < 2) return jpeg;
+  return jpeg.substr(0, 2) + "\xFF\xD8" + jpeg.substr(2);
+}
+
+std::string PictureToSend(const FrameSource& frames, uint64_t index, int damaged_every) {
+  const std::string& jpeg = frames.Frame(index);
+  if (damaged_every > 0 && (index + 1) % uint64_t(damaged_every) == 0) return WithSecondStartOfImage(jpeg);
+  return jpeg;
+}
+
 }  // namespace camsim

@@ -4,6 +4,7 @@
 // source is made, and shared read-only by every stream.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,5 +40,13 @@ class FrameSource {
   std::vector<std::string> frames_;
   int fps_, width_, height_;
 };
+
+// `jpeg` with a second start-of-image marker right after its first: the
+// picture a camera sends when it restarts its encoder mid-picture.
+std::string WithSecondStartOfImage(const std::string& jpeg);
+
+// Picture `index` (0-based, counted per connection) as the faults shape it:
+// damaged when `damaged_every` > 0 and index + 1 is a multiple of it.
+std::string PictureToSend(const FrameSource& frames, uint64_t index, int damaged_every);
 
 }  // namespace camsim

@@ -287,7 +287,8 @@ void HttpCamera::ServeVideo(Connection& c) {
       c.WaitForClose();
       return;
     }
-    std::string part = VideoPart(frames->Frame(n), options_.boundary, state_->Now(), state_->Io(), shape);
+    std::string part = VideoPart(PictureToSend(*frames, n, f.damaged_every), options_.boundary, state_->Now(),
+                                 state_->Io(), shape);
     if (f.drop_after_frames >= 0 && n >= static_cast<uint64_t>(f.drop_after_frames)) {
       c.Send(std::string_view(part).substr(0, part.size() / 2));
       return;

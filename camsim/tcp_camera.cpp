@@ -132,7 +132,7 @@ void TcpCamera::Serve(Connection& c) {
       } catch (const std::exception&) {
         return;
       }
-      std::string jpeg = frames->Frame(picture++);
+      std::string jpeg = PictureToSend(*frames, picture++, c.faults().damaged_every);
       if (c.faults().oversized_part > jpeg.size()) jpeg.resize(c.faults().oversized_part, '\0');
       uint8_t len[4];
       PutLe32(len, static_cast<uint32_t>(jpeg.size()));

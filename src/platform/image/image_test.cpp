@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/image/damaged_jpeg_testing.h"
 #include "platform/image/dib.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/transform.h"
@@ -183,17 +184,9 @@ TEST(Transform, MirrorAndResize) {
   EXPECT_EQ(g.pixels()[2], 1);
 }
 
-// JPEG bytes of a w x h picture of the given TurboJPEG pixel format.
 std::vector<uint8_t> MakeJpeg(int w, int h, int pf, int samp, int flags = 0) {
-  std::vector<uint8_t> px(size_t(w) * h * tjPixelSize[pf]);
-  for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 7) ^ (i / 97));
-  tjhandle c = tjInitCompress();
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  EXPECT_EQ(tjCompress2(c, px.data(), w, 0, h, pf, &buf, &size, samp, 85, flags), 0) << tjGetErrorStr2(c);
-  std::vector<uint8_t> out(buf, buf + size);
-  tjFree(buf);
-  tjDestroy(c);
+  std::vector<uint8_t> out = testing::TestJpeg(w, h, pf, samp, flags);
+  EXPECT_FALSE(out.empty());
   return out;
 }
 

@@ -10,7 +10,9 @@ namespace image {
 namespace {
 
 // The thread's codec handles, made on first use and freed when the thread
-// ends.
+// ends. A decoder that reported an error is dropped (DropDecoder) and made
+// afresh for the next picture: after a failed header read the codec leaves
+// its handle mid-stream, and every later header read on it fails.
 struct Handles {
   tjhandle decoder = nullptr;
   tjhandle encoder = nullptr;
@@ -21,6 +23,10 @@ struct Handles {
   tjhandle Decoder() {
     if (!decoder) decoder = tjInitDecompress();
     return decoder;
+  }
+  void DropDecoder() {
+    if (decoder) tjDestroy(decoder);
+    decoder = nullptr;
   }
   tjhandle Encoder() {
     if (!encoder) encoder = tjInitCompress();
@@ -39,8 +45,10 @@ Status ReadJpegInfo(const uint8_t* bytes, size_t len, JpegInfo* info) {
   tjhandle h = t_handles.Decoder();
   if (!h) return Status::kNotJpeg;
   int w = 0, ht = 0, subsamp = 0, colorspace = 0;
-  if (tjDecompressHeader3(h, bytes, static_cast<unsigned long>(len), &w, &ht, &subsamp, &colorspace) != 0)
+  if (tjDecompressHeader3(h, bytes, static_cast<unsigned long>(len), &w, &ht, &subsamp, &colorspace) != 0) {
+    t_handles.DropDecoder();
     return Status::kNotJpeg;
+  }
   if (w <= 0 || ht <= 0) return Status::kNotJpeg;
   info->width = w;
   info->height = ht;
@@ -62,12 +70,16 @@ Status DecodeJpeg(const uint8_t* bytes, size_t len, const JpegInfo& info, Dib& d
   // conversion (the same bytes); every other kind through the codec.
   if (Status s; info.bits == 24 && Decode420InBands(bytes, len, dib, &s)) return s;
   tjhandle h = t_handles.Decoder();
+  if (!h) return Status::kDecode;
   int format = info.bits == 8 ? TJPF_GRAY : TJPF_BGR;
   int rc = tjDecompress2(h, bytes, static_cast<unsigned long>(len), dib.pixels(), info.width,
                          int(dib.stride()), info.height, format, TJFLAG_BOTTOMUP);
-  // A warning (e.g. data ending early) still leaves a full picture.
-  if (rc != 0 && tjGetErrorCode(h) != TJERR_WARNING) return Status::kDecode;
-  return Status::kOk;
+  if (rc == 0) return Status::kOk;
+  // A warning (e.g. data ending early) still leaves a full picture. Either
+  // way the handle goes: nothing of this picture reaches the next one.
+  const bool warning = tjGetErrorCode(h) == TJERR_WARNING;
+  t_handles.DropDecoder();
+  return warning ? Status::kOk : Status::kDecode;
 }
 
 Status EncodeJpeg(const Dib& dib, int quality, std::vector<uint8_t>* out) {

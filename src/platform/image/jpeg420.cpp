@@ -96,8 +96,10 @@ void BandDecoder::Convert(int32_t cy, int32_t height) {
 }
 
 // Only plain values live across the jumps back from the error handler.
+// Every picture starts from a reset decoder, however the one before ended.
 bool BandDecoder::Decode(const uint8_t* bytes, size_t len, Dib& dib, Status* status) {
   if (!ready_ || len > 0x7FFFFFFFu) return false;
+  jpeg_abort_decompress(&cinfo_);
   volatile bool started = false;
   if (setjmp(trap_.jump)) {
     jpeg_abort_decompress(&cinfo_);
