@@ -1,8 +1,9 @@
 // The member table of IGif89a3 as data: dispatch identifier, kind, name and
 // parameters (type and direction, in declaration order) of all 190 members, in
-// slot order, each with a thunk that calls it.
+// slot order, each with a thunk that calls it. Made from members.def.
 #pragma once
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 #include "control/igif89a3.h"
@@ -31,4 +32,24 @@ struct Member {
 
 std::span<const Member> MemberTable();
 
+// The parameter type a members.def row spells. Used at compile time: a type
+// outside the list stops the build.
+constexpr ParamType ParamTypeNamed(std::string_view type) {
+  if (type == "LONG") return ParamType::kLong;
+  if (type == "SHORT") return ParamType::kShort;
+  if (type == "VARIANT_BOOL") return ParamType::kBool;
+  if (type == "BSTR") return ParamType::kBstr;
+  if (type == "double") return ParamType::kDouble;
+  if (type == "VARIANT") return ParamType::kVariant;
+  throw std::invalid_argument("not an automation parameter type");
+}
+
 }  // namespace control
+
+// A members.def parameter as a Param.
+#define TAVIK_PARAM_In(type, name) \
+  ::control::Param { #name, ::control::ParamTypeNamed(#type), ::control::kIn }
+#define TAVIK_PARAM_Out(type, name) \
+  ::control::Param { #name, ::control::ParamTypeNamed(#type), ::control::kOut }
+#define TAVIK_PARAM_Ret(type, name) \
+  ::control::Param { #name, ::control::ParamTypeNamed(#type), ::control::kOut | ::control::kRetval }
