@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "config/config_layout.h"
+#include "codec/config_layout.h"
 #include "config/named_values.h"
 #include "tavik/config_value.h"
 
