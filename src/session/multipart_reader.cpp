@@ -126,14 +126,21 @@ MultipartReader::Event MultipartReader::Step() {
     return ev;
   }
   std::string_view keyword = "image";
-  if (phase_ == kResponse) {
+  const bool response = phase_ == kResponse;
+  if (response) {
     keyword = "200";
     phase_ = kParts;
   }
   // A keyword holds no CR or LF, so "at or before the blank line" means
   // within [scan, blank).
   std::string_view window(reinterpret_cast<const char*>(data()) + scan_, blank - scan_);
-  if (window.find(keyword) == std::string_view::npos) return Data();
+  if (window.find(keyword) == std::string_view::npos) {
+    ev = Data();
+    // The phase changed: the same bytes may now read as a part header, so
+    // the caller must step again before more bytes come in.
+    if (response && ev.kind == Event::kNothing) ev.kind = Event::kNoStatus;
+    return ev;
+  }
 
   std::string_view block(reinterpret_cast<const char*>(data()), blank);
   ev.header = ParsePartHeader(block);

@@ -13,7 +13,8 @@
 //  - else phase 2 looks for "200" (and the phase becomes 0), phase 0 for
 //    "image": when the keyword sits before the blank line, the bytes up to it
 //    are a header block (read by ParsePartHeader and dropped with the blank
-//    line); otherwise data.
+//    line); otherwise data. A response block without "200" is reported
+//    (kNoStatus): in phase 0 the same bytes are classified again.
 // Data ends at the boundary: with a part length L, once L + boundary + 6
 // bytes are held, searched from offset L; without one, searched in all bytes
 // held (zero bytes included); a length of 0 never completes. The boundary
@@ -58,6 +59,7 @@ class MultipartReader {
       kPicture,     // `picture` is a complete picture, 101..149999 bytes
       kDropped,     // a delimited part out of range was dropped
       kZeroLength,  // the part length is 0: the part never completes
+      kNoStatus,    // the response's block had no "200": it stays as data, the phase is now 0
     } kind = kNothing;
     PartHeader header;                 // kHeader, kReconnect
     std::span<const uint8_t> picture;  // kPicture: valid until the next call

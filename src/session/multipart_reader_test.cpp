@@ -50,6 +50,7 @@ struct Outcome {
   std::vector<size_t> dropped;
   std::vector<std::string> date_lines;
   bool reconnect = false;
+  bool operator==(const Outcome&) const = default;
 };
 
 // Feeds the stream in the given chunk sizes (cycled), as the stream thread
@@ -104,6 +105,44 @@ TEST(MultipartReader, RandomChunkSizesGiveTheSamePictures) {
     for (int i = 0; i < 50; ++i) chunks.push_back(1 + rng() % (round % 2 ? 40 : 4000));
     Outcome o = Feed(stream, chunks);
     EXPECT_TRUE(o.pictures == expected) << "round " << round << ": " << o.pictures.size() << " pictures";
+  }
+}
+
+// Whatever the first block says, the outcome is the one of the stream fed
+// one byte at a time, for every split. A first block without "200" is data
+// in the response phase and is then read again as a part header, with the
+// parts after it.
+TEST(MultipartReader, AnyFirstBlockGivesTheSameOutcomeForEverySplit) {
+  const std::string boundary_line = "Content-Type: multipart/x-mixed-replace;boundary=" + kBoundary + "\r\n";
+  struct Case {
+    const char* name;
+    std::string first_block;
+    size_t pictures;  // fed one byte at a time
+  } cases[] = {
+      {"status 200", kResponse, 3},
+      {"no status line, image in it", "Server: image maker\r\n" + boundary_line + "\r\n", 3},
+      {"no 200, no image", "HTTP/1.0 302 Found\r\n" + boundary_line + "\r\n", 0},
+      {"status without 200, image in it", "HTTP/1.0 302 Found\r\nX: image\r\n" + boundary_line + "\r\n", 0},
+      {"blank line close to the start", "ab\r\n\r\nServer: image\r\n" + boundary_line + "\r\n", 3},
+  };
+  std::mt19937 rng(99);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stream =
+        c.first_block + Part(Jpeg(3000, 1)) + Part(Jpeg(20000, 2), false) + Part(Jpeg(40000, 3)) + kNextPart;
+    const Outcome want = Feed(stream, {1});
+    EXPECT_EQ(want.pictures.size(), c.pictures);
+    std::vector<std::vector<size_t>> splits = {{stream.size()}, {16384}, {1600}, {2}, {3, 1, 4000}};
+    for (int i = 0; i < 8; ++i) {
+      std::vector<size_t> chunks;
+      for (int j = 0; j < 40; ++j) chunks.push_back(1 + rng() % (i % 2 ? 50 : 9000));
+      splits.push_back(chunks);
+    }
+    for (const auto& chunks : splits) {
+      const Outcome got = Feed(stream, chunks);
+      EXPECT_TRUE(got == want) << "chunks of " << chunks[0] << ": " << got.pictures.size() << " pictures, "
+                               << got.dropped.size() << " dropped";
+    }
   }
 }
 
