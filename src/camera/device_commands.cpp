@@ -6,6 +6,7 @@
 
 #include "camera/device_datagram.h"
 #include "camera/exchange.h"
+#include "codec/coding.h"
 #include "codec/datagram_header.h"
 #include "codec/device_record.h"
 #include "codec/login_response.h"
@@ -49,12 +50,11 @@ discovery::Header CommandHeader(session::Connection& conn, uint16_t seq, Command
   return h;
 }
 
-void PutLE16(std::vector<uint8_t>& out, int16_t v) {
-  out.push_back(uint8_t(uint16_t(v)));
-  out.push_back(uint8_t(uint16_t(v) >> 8));
-}
+void PutLE16(std::vector<uint8_t>& out, int16_t v) { codec::AppendLE16(out, static_cast<uint16_t>(v)); }
 
-int16_t GetLE16(const std::vector<uint8_t>& b, size_t off) { return int16_t(b[off] | (b[off + 1] << 8)); }
+int16_t GetLE16(const std::vector<uint8_t>& b, size_t off) {
+  return static_cast<int16_t>(codec::DecodeLE16(&b[off]));
+}
 
 // A command datagram ready to run: the next sequence value, the frame of
 // header and data, the camera's address and MAC.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "codec/coding.h"
 #include "codec/config_layout.h"
 
 namespace config {
@@ -41,24 +42,22 @@ bool ParseParts(std::string_view text, uint8_t* out, size_t count) {
 
 uint16_t GetU16(ConstBytes b, size_t off) {
   if (!Fits(b.size(), off, 2)) return 0;
-  return uint16_t(b[off] | (b[off + 1] << 8));
+  return codec::DecodeLE16(&b[off]);
 }
 
 void PutU16(Bytes b, size_t off, uint16_t v) {
   if (!Fits(b.size(), off, 2)) return;
-  b[off] = uint8_t(v);
-  b[off + 1] = uint8_t(v >> 8);
+  codec::EncodeLE16(&b[off], v);
 }
 
 uint32_t GetU32(ConstBytes b, size_t off) {
   if (!Fits(b.size(), off, 4)) return 0;
-  return uint32_t(b[off]) | uint32_t(b[off + 1]) << 8 | uint32_t(b[off + 2]) << 16 |
-         uint32_t(b[off + 3]) << 24;
+  return codec::DecodeLE32(&b[off]);
 }
 
 void PutU32(Bytes b, size_t off, uint32_t v) {
   if (!Fits(b.size(), off, 4)) return;
-  for (int i = 0; i < 4; ++i) b[off + i] = uint8_t(v >> (8 * i));
+  codec::EncodeLE32(&b[off], v);
 }
 
 std::string GetText(ConstBytes b, size_t off, size_t width) {
@@ -106,7 +105,7 @@ bool ParseMacText(std::string_view text, uint8_t out[6]) {
 uint16_t Sum16(ConstBytes data) {
   uint32_t sum = 0;
   size_t i = 0;
-  for (; i + 1 < data.size(); i += 2) sum += uint32_t(data[i]) | uint32_t(data[i + 1]) << 8;
+  for (; i + 1 < data.size(); i += 2) sum += codec::DecodeLE16(&data[i]);
   if (i < data.size()) sum += data[i];
   return uint16_t(sum);
 }

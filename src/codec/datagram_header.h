@@ -20,6 +20,8 @@
 #include <span>
 #include <vector>
 
+#include "codec/coding.h"
+
 namespace discovery {
 
 inline constexpr uint16_t kDatagramPort = 62976;
@@ -76,14 +78,11 @@ struct Header {
 inline void WriteHeader(std::span<uint8_t> out, const Header& h) {
   out[hdr::kMagic] = hdr::kMagicByte;
   out[hdr::kMagic + 1] = hdr::kMagicByte;
-  out[hdr::kSeq] = static_cast<uint8_t>(h.seq >> 8);
-  out[hdr::kSeq + 1] = static_cast<uint8_t>(h.seq);
-  out[hdr::kCommand] = static_cast<uint8_t>(h.command >> 8);
-  out[hdr::kCommand + 1] = static_cast<uint8_t>(h.command);
+  codec::EncodeBE16(&out[hdr::kSeq], h.seq);
+  codec::EncodeBE16(&out[hdr::kCommand], h.command);
   for (size_t i = 0; i < 6; ++i) out[hdr::kMac + i] = h.mac[i];
   for (size_t i = 0; i < 4; ++i) out[hdr::kAddress + i] = h.address[i];
-  out[hdr::kStatus] = static_cast<uint8_t>(h.status);
-  out[hdr::kStatus + 1] = static_cast<uint8_t>(h.status >> 8);
+  codec::EncodeLE16(&out[hdr::kStatus], h.status);
 }
 
 // A whole datagram: the header followed by payload.
@@ -102,10 +101,8 @@ class DatagramView {
   explicit DatagramView(std::span<const uint8_t> bytes) : b_(bytes) {}
   bool HasHeader() const { return b_.size() >= hdr::kSize; }
   bool HasMagic() const { return at(0) == hdr::kMagicByte && at(1) == hdr::kMagicByte; }
-  uint16_t Seq() const { return static_cast<uint16_t>(at(hdr::kSeq) << 8 | at(hdr::kSeq + 1)); }
-  uint16_t CommandCode() const {
-    return static_cast<uint16_t>(at(hdr::kCommand) << 8 | at(hdr::kCommand + 1));
-  }
+  uint16_t Seq() const { return codec::DecodeBE16(Pair(hdr::kSeq).data()); }
+  uint16_t CommandCode() const { return codec::DecodeBE16(Pair(hdr::kCommand).data()); }
   Mac MacAddress() const {
     Mac m{};
     for (size_t i = 0; i < 6; ++i) m[i] = at(hdr::kMac + i);
@@ -116,7 +113,7 @@ class DatagramView {
     for (size_t i = 0; i < 4; ++i) a[i] = at(hdr::kAddress + i);
     return a;
   }
-  uint16_t Status() const { return static_cast<uint16_t>(at(hdr::kStatus) | at(hdr::kStatus + 1) << 8); }
+  uint16_t Status() const { return codec::DecodeLE16(Pair(hdr::kStatus).data()); }
   std::span<const uint8_t> Payload() const {
     return b_.size() > hdr::kSize ? b_.subspan(hdr::kSize) : std::span<const uint8_t>();
   }
@@ -127,6 +124,7 @@ class DatagramView {
 
  private:
   uint8_t at(size_t i) const { return i < b_.size() ? b_[i] : 0; }
+  std::array<uint8_t, 2> Pair(size_t i) const { return {at(i), at(i + 1)}; }
   std::span<const uint8_t> b_;
 };
 

@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+#include "codec/coding.h"
+
 namespace discovery {
 
 inline constexpr size_t kDeviceRecordSize = 244;
@@ -46,17 +48,10 @@ static_assert(kRecordMac - kRecordStart == 204);
 static_assert(kLocation + kLocationSize == kServerStatus);
 }  // namespace rec
 
-inline uint16_t RecordU16(const DeviceRecord& r, size_t off) {
-  return static_cast<uint16_t>(r[off] | r[off + 1] << 8);
-}
-inline uint32_t RecordU32(const DeviceRecord& r, size_t off) {
-  return static_cast<uint32_t>(r[off]) | static_cast<uint32_t>(r[off + 1]) << 8 |
-         static_cast<uint32_t>(r[off + 2]) << 16 | static_cast<uint32_t>(r[off + 3]) << 24;
-}
-inline void PutRecordU16(DeviceRecord& r, size_t off, uint16_t v) {
-  r[off] = static_cast<uint8_t>(v);
-  r[off + 1] = static_cast<uint8_t>(v >> 8);
-}
+// Numbers at a field offset of rec::.
+inline uint16_t RecordU16(const DeviceRecord& r, size_t off) { return codec::DecodeLE16(&r[off]); }
+inline uint32_t RecordU32(const DeviceRecord& r, size_t off) { return codec::DecodeLE32(&r[off]); }
+inline void PutRecordU16(DeviceRecord& r, size_t off, uint16_t v) { codec::EncodeLE16(&r[off], v); }
 // The text of a field: up to its first zero byte or the field's end.
 inline std::string RecordText(const DeviceRecord& r, size_t off, size_t width) {
   size_t n = 0;

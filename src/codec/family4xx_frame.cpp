@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/coding.h"
+
 namespace family4xx {
 namespace {
+
+using codec::DecodeLE32;
+using codec::EncodeLE32;
 
 Frame Head(uint32_t command) {
   Frame f{};
   std::memcpy(f.data(), frame::kSignature.data(), frame::kSignatureSize);
-  PutU32(f.data() + frame::kCommand, command);
+  EncodeLE32(f.data() + frame::kCommand, command);
   return f;
 }
 
@@ -37,22 +42,22 @@ Frame TwoFieldFrame(uint32_t command, Bytes field1, Bytes field2) {
 
 Frame CountedSetFrame(uint32_t command, uint32_t length, Bytes data) {
   Frame f = Head(command);
-  PutU32(f.data() + frame::kCountedLength, length);
+  EncodeLE32(f.data() + frame::kCountedLength, length);
   PutField(f, frame::kCountedData, frame::kCountedDataSize, data);
   return f;
 }
 
 size_t AnswerBytesNeeded(Bytes received) {
   if (received.size() < frame::kAnswerData) return frame::kAnswerData;
-  uint32_t n = GetU32(received.data() + frame::kLength);
+  uint32_t n = DecodeLE32(received.data() + frame::kLength);
   return frame::kAnswerData + std::min<size_t>(n, frame::kAnswerDataMax);
 }
 
 std::optional<Bytes> AnswerData(Bytes received) {
   if (received.size() < frame::kAnswerData) return std::nullopt;
   if (std::memcmp(received.data(), frame::kSignature.data(), frame::kSignatureSize) != 0) return std::nullopt;
-  if (GetU32(received.data() + frame::kMarker) != frame::kMarkerValue) return std::nullopt;
-  uint32_t n = GetU32(received.data() + frame::kLength);
+  if (DecodeLE32(received.data() + frame::kMarker) != frame::kMarkerValue) return std::nullopt;
+  uint32_t n = DecodeLE32(received.data() + frame::kLength);
   if (n > frame::kAnswerDataMax) return std::nullopt;
   if (received.size() < frame::kAnswerData + n) return std::nullopt;
   return received.subspan(frame::kAnswerData, n);

@@ -43,14 +43,6 @@ static_assert(kCountedData + kCountedDataSize <= kFrameSize);
 static_assert(kAnswerDataMax == 104);
 }  // namespace frame
 
-inline void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 using Bytes = std::span<const uint8_t>;
 
 // Query without data: signature and command only.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/coding.h"
+
 namespace family4xx {
 namespace {
 
@@ -107,8 +109,8 @@ TEST(Family4xxFrame, RandomAnswersStayInBounds) {
     for (auto& b : bytes) b = static_cast<uint8_t>(next() >> 16);
     if (bytes.size() >= 24 && round % 2) {
       std::memcpy(bytes.data(), "Quillorand", 10);
-      PutU32(bytes.data() + 16, 81);
-      PutU32(bytes.data() + 20, next() % 130);
+      codec::EncodeLE32(bytes.data() + 16, 81);
+      codec::EncodeLE32(bytes.data() + 20, next() % 130);
     }
     auto data = AnswerData(bytes);
     if (data) {

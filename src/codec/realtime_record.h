@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "codec/coding.h"
+
 namespace camera {
 namespace rtr {
 inline constexpr size_t kSize = 70;
@@ -26,7 +28,7 @@ struct RealTimeValues {
 // rec holds kSize bytes (a short record is zero filled by the caller).
 inline RealTimeValues ParseRealTimeRecord(const uint8_t* rec) {
   auto s8 = [&](size_t off) { return static_cast<int32_t>(static_cast<int8_t>(rec[off])); };
-  auto u16 = [&](size_t off) { return static_cast<int32_t>(rec[off] | rec[off + 1] << 8); };
+  auto u16 = [&](size_t off) { return static_cast<int32_t>(codec::DecodeLE16(rec + off)); };
   RealTimeValues v;
   v.IOIn1 = s8(rtr::kIOIn1);
   v.IOIn2 = s8(rtr::kIOIn2);

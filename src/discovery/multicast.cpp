@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "codec/block_codec.h"
+#include "codec/coding.h"
 #include "codec/dotted_text.h"
 #include "discovery/broadcast_search.h"
 #include "platform/net/adapters.h"
@@ -130,9 +131,7 @@ bool RecordFromMcAnswer(std::span<const uint8_t> a, const LocalUUID& uuid, int16
   // running past the datagram's end is cut there.
   int32_t n = 0;
   if (a.size() >= mc::kAnsNameLen + 4)
-    n = static_cast<int32_t>(static_cast<uint32_t>(a[mc::kAnsNameLen]) | a[mc::kAnsNameLen + 1] << 8 |
-                             a[mc::kAnsNameLen + 2] << 16 |
-                             static_cast<uint32_t>(a[mc::kAnsNameLen + 3]) << 24);
+    n = static_cast<int32_t>(codec::DecodeLE32(&a[mc::kAnsNameLen]));
   if (n < 1) {
     std::memcpy(&r[rec::kServerName], kDefaultModel, sizeof kDefaultModel);
   } else {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/coding.h"
+
 namespace session::picture_protocol {
 namespace {
 
@@ -36,13 +38,13 @@ Code ClassifyCode(std::span<const uint8_t, kCodeSize> code) {
 }
 
 uint16_t CameraRate(std::span<const uint8_t, kPayloadSize> payload) {
-  return uint16_t(payload[kRateOffset] | (payload[kRateOffset + 1] << 8));
+  return codec::DecodeLE16(&payload[kRateOffset]);
 }
 
 uint32_t PacingDelayMs(uint16_t rate) { return rate == 0 ? 0 : 1000u / (uint32_t(rate) + 1); }
 
 uint32_t PictureLength(std::span<const uint8_t, 4> b) {
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  return codec::DecodeLE32(b.data());
 }
 
 std::array<uint8_t, kCredentialBlockSize> CredentialBlock(std::string_view user, std::string_view password) {
