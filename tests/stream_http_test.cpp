@@ -105,26 +105,42 @@ TEST(HttpStream, ReaderEdgeCasesOnTheWire) {
   EXPECT_EQ(peer.Received(0), kRequest);
 }
 
-TEST(HttpStream, UnauthorizedIsDataThenSilenceReconnects) {
-  std::string answer = "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"cam\"\r\n\r\nno access";
-  ScriptedPeer peer({Script().ReadRequest().Send(answer).Close(), Script().ReadRequest().StayOpen()});
-  Session s(peer.port());
-  s.c->conn.m_lConnectTimeout = 1;  // silence limit 2 s
-  auto start = std::chrono::steady_clock::now();
-  s.c->Play();
-  ASSERT_TRUE(WaitUntil([&] { return peer.connections() >= 2; }, 15000));
-  auto waited =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  // 2 s of silence after the answer, then the 2 s pause.
-  EXPECT_GE(waited.count(), 3800);
-  EXPECT_LT(waited.count(), 9000);
-  ASSERT_TRUE(WaitUntil([&] { return peer.Received(1).size() == kRequest.size(); }, 5000));
-  EXPECT_EQ(peer.Received(1), peer.Received(0));  // the same credentials again
-  EXPECT_EQ(s.handed_on(), 0u);
-  LONG status = 0;
-  s.c->get_Status(&status);
-  EXPECT_EQ(status, 1);  // nothing of this reaches the host
-  s.c->Stop();
+// A 401 answer without "200" is data and yields no picture. A camera that
+// then closes is reconnected after the 2 s pause; one that stays connected
+// and silent only once the silence limit (2 x m_lConnectTimeout s) is out.
+TEST(HttpStream, UnauthorizedIsDataThenTheStreamReconnects) {
+  struct Case {
+    const char* name;
+    bool camera_closes;
+    long min_ms, max_ms;  // from Play to the second connection
+  } cases[] = {
+      {"camera closes", true, 1800, 4000},          // the pause alone
+      {"camera stays silent", false, 5800, 12000},  // 4 s of silence, then the pause
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string answer =
+        "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"cam\"\r\n\r\nno access";
+    Script first = Script().ReadRequest().Send(answer);
+    ScriptedPeer peer(
+        {c.camera_closes ? first.Close() : first.StayOpen(), Script().ReadRequest().StayOpen()});
+    Session s(peer.port());
+    s.c->conn.m_lConnectTimeout = 2;  // silence limit 4 s
+    auto start = std::chrono::steady_clock::now();
+    s.c->Play();
+    ASSERT_TRUE(WaitUntil([&] { return peer.connections() >= 2; }, 15000));
+    auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(waited.count(), c.min_ms);
+    EXPECT_LT(waited.count(), c.max_ms);
+    ASSERT_TRUE(WaitUntil([&] { return peer.Received(1).size() == kRequest.size(); }, 5000));
+    EXPECT_EQ(peer.Received(1), peer.Received(0));  // the same credentials again
+    EXPECT_EQ(s.handed_on(), 0u);
+    LONG status = 0;
+    s.c->get_Status(&status);
+    EXPECT_EQ(status, 1);  // nothing of this reaches the host
+    s.c->Stop();
+  }
 }
 
 TEST(HttpStream, SendsTheProxyFormThroughTheProxy) {

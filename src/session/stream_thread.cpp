@@ -41,7 +41,6 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
   reader.Reset();
   uint32_t last_data = sys::GetTickCount();
   std::vector<uint8_t> chunk(kReceiveChunk);
-  bool peer_closed = false;
 
   while (Playing(p.video)) {
     if (reader.phase() == MultipartReader::kRequest) {
@@ -61,39 +60,35 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
     if (idle > limit) return HttpEnd::kReconnect;
     int wait = int(std::min<int64_t>(limit - idle + 1, kTurnMs));
 
-    if (peer_closed) {
-      // The camera closed: nothing more will be waiting, so only the silence
-      // rule ends this connection.
-      w.Sleep(uint32_t(wait));
-    } else {
-      auto ready = w.WaitReadable(link.Handle(), wait);
-      if (ready == StreamWorkers::Ready::kReadable) {
-        ssize_t n = recv(link.Handle(), chunk.data(), chunk.size(), MSG_DONTWAIT);
-        if (n > 0) {
-          last_data = sys::GetTickCount();
-          bool go_on = reader.Feed(std::span<const uint8_t>(chunk.data(), size_t(n)),
-                                   [&](const MultipartReader::Event& ev) {
-                                     using K = MultipartReader::Event;
-                                     switch (ev.kind) {
-                                       case K::kReconnect:
-                                         return false;
-                                       case K::kHeader:
-                                         if (ev.header.date_line) {
-                                           sys::OutputDebugString(*ev.header.date_line);
-                                           ApplyCameraDate(ParseDateLine(*ev.header.date_line), p.clock);
-                                         }
-                                         return true;
-                                       case K::kPicture:
-                                         DeliverPicture(p, ev.picture.data(), ev.picture.size(), scratch);
-                                         return true;
-                                       default:
-                                         return true;
-                                     }
-                                   });
-          if (!go_on || reader.OverLimit()) return HttpEnd::kReconnect;
-        } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-          peer_closed = true;
-        }
+    auto ready = w.WaitReadable(link.Handle(), wait);
+    if (ready == StreamWorkers::Ready::kReadable) {
+      ssize_t n = recv(link.Handle(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+      if (n > 0) {
+        last_data = sys::GetTickCount();
+        bool go_on = reader.Feed(std::span<const uint8_t>(chunk.data(), size_t(n)),
+                                 [&](const MultipartReader::Event& ev) {
+                                   using K = MultipartReader::Event;
+                                   switch (ev.kind) {
+                                     case K::kReconnect:
+                                       return false;
+                                     case K::kHeader:
+                                       if (ev.header.date_line) {
+                                         sys::OutputDebugString(*ev.header.date_line);
+                                         ApplyCameraDate(ParseDateLine(*ev.header.date_line), p.clock);
+                                       }
+                                       return true;
+                                     case K::kPicture:
+                                       DeliverPicture(p, ev.picture.data(), ev.picture.size(), scratch);
+                                       return true;
+                                     default:
+                                       return true;
+                                   }
+                                 });
+        if (!go_on || reader.OverLimit()) return HttpEnd::kReconnect;
+      } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        // The camera closed (or the connection broke): nothing more can
+        // come, so waiting out the silence limit would only lose pictures.
+        return HttpEnd::kReconnect;
       }
     }
     Turn(p);

@@ -37,6 +37,8 @@ struct StreamParts {
 };
 
 // How long an HTTP stream may stay silent: m_lConnectTimeout x 2 seconds.
+// A camera that closes the connection is reconnected after the pause
+// without waiting this out.
 inline constexpr uint32_t kSilenceFactorMs = 2000;
 inline constexpr uint32_t kHttpReconnectPauseMs = 2000;
 inline constexpr uint32_t kHttpConnectRetryMs = 1000;
