@@ -98,6 +98,7 @@ TEST(RecordingCrash, WriteFailureStopsAndKeepsTheFrames) {
     rec.AVIFileName.set(path);
     rec.MinDiskSpace = 0;
     rec.KBytesPerSecond = 1600;
+    OneSlotPerPicture(rec.env);
     rec.Recording = 1;
     for (int i = 0; i < 200; ++i) {
       Picture pic = Picture::Make(320, 240, 24, i, /*noise=*/true);

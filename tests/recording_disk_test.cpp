@@ -45,6 +45,7 @@ struct Recorder {
     rec.AVIFileName.set(path);
     rec.MinDiskSpace = min_disk;
     rec.KBytesPerSecond = 1600;
+    OneSlotPerPicture(rec.env);
   }
   // lParams posted so far.
   std::vector<intptr_t> Notices() {

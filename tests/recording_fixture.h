@@ -70,6 +70,21 @@ struct Picture {
   }
 };
 
+// A performance counter that moves on by one slot (1/30 s) at each reading:
+// pictures offered in a quick loop then each take a slot of their own, as
+// from a camera of 30 pictures a second.
+inline void OneSlotPerPicture(session::RecordingEnv& env) {
+  constexpr int64_t kFreq = 30000;
+  env.QueryPerformanceFrequency = [](int64_t* f) {
+    *f = kFreq;
+    return true;
+  };
+  env.QueryPerformanceCounter = [now = int64_t(0)](int64_t* c) mutable {
+    *c = now += kFreq / 30;
+    return true;
+  };
+}
+
 class RecordingFixture : public ::testing::Test {
  protected:
   static constexpr int32_t kCtrlIndex = 7;

@@ -103,6 +103,7 @@ TEST(RecordingMembers, DestructionFinishesTheFile) {
     auto c = std::make_unique<CGif89a3>();
     c->rec.env.FreeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t(1) << 40); };
     c->rec.AVIFileName.set(tmp / "d.avi");
+    OneSlotPerPicture(c->rec.env);
     c->StartRecording();
     for (int i = 0; i < 3; ++i) {
       session::RecordingStep(c->rec, c->video, 0, pic.bmi, nullptr, pic.px.data(), true);

@@ -18,23 +18,24 @@ class RecordingStepTest : public RecordingFixture {};
 
 // Pictures land on the 30-a-second time line by their arrival: the first in
 // slot 1, later ones at elapsed seconds * 30, and one that arrives within
-// the same 1/30 s as the previous takes the next slot. The file keeps the
-// empty slots, so it lasts as long as the recording did.
+// the same 1/30 s as the previous takes the next slot; one more in that
+// 1/30 s is not written (slot 0 below), so the line never runs ahead. The
+// file keeps the empty slots, so it lasts as long as the recording did.
 TEST_F(RecordingStepTest, SlotTimeLine) {
   struct Case {
     const char* name;
     std::vector<int64_t> ms;
-    std::vector<long> slots;
+    std::vector<long> slots;     // 0: not written
     bool counter_fails = false;  // after the file was opened
-    bool real_time = true;       // no faster than 30 a second: duration = wall time
   } cases[] = {
       {"ten_per_second",
        {0, 100, 200, 300, 400, 500, 600, 700, 800, 900},
        {1, 3, 6, 9, 12, 15, 18, 21, 24, 27}},
-      {"within_one_frame", {0, 10, 20, 40, 70}, {1, 2, 3, 4, 5}, false, false},
+      {"within_one_frame", {0, 10, 20, 40, 70}, {1, 0, 0, 2, 3}},
+      {"late_then_early", {0, 100, 110, 120, 200}, {1, 3, 4, 0, 6}},
       {"slow_camera", {0, 2000, 4000, 4500}, {1, 60, 120, 135}},
-      {"burst_then_gap", {0, 5, 1000}, {1, 2, 30}, false, false},
-      {"counter_fails", {0, 500, 1000}, {1, 2, 3}, true, false},
+      {"burst_then_gap", {0, 5, 1000}, {1, 0, 30}},
+      {"counter_fails", {0, 500, 1000}, {1, 2, 3}, true},
   };
   Picture pic = Picture::Make(160, 120);
   for (const Case& c : cases) {
@@ -44,14 +45,22 @@ TEST_F(RecordingStepTest, SlotTimeLine) {
     counter_ok = true;
     rec.Recording = 1;
     int32_t bytes = 0;
+    long slot = 0;
+    std::vector<long> written;
     for (size_t i = 0; i < c.ms.size(); ++i) {
       OfferAt(Picture::Make(160, 120, 24, int(i)), c.ms[i]);
       if (c.counter_fails) counter_ok = false;
       ASSERT_EQ(rec.RecordingInit.load(), 1);
       EXPECT_EQ(video.Status.load(), 2);
-      EXPECT_EQ(rec.recorder.m_nSlot, c.slots[i]);
-      EXPECT_EQ(rec.recorder.m_nLastSlot, c.slots[i]);
-      EXPECT_GT(rec.AVIBytesWritten.load(), bytes);  // grows by each frame's bytes
+      if (c.slots[i] != 0) {
+        slot = c.slots[i];
+        written.push_back(slot);
+        EXPECT_GT(rec.AVIBytesWritten.load(), bytes);  // grows by each frame's bytes
+      } else {
+        EXPECT_EQ(rec.AVIBytesWritten.load(), bytes);
+      }
+      EXPECT_EQ(rec.recorder.m_nSlot, slot);
+      EXPECT_EQ(rec.recorder.m_nLastSlot, slot);
       bytes = rec.AVIBytesWritten.load();
     }
     // StopRecording: the file stays open until the next picture.
@@ -63,15 +72,39 @@ TEST_F(RecordingStepTest, SlotTimeLine) {
     EXPECT_EQ(video.Status.load(), 1);
     EXPECT_TRUE(Notices().empty());
 
-    ExpectCompleteFile(path, long(c.ms.size()), pic);
+    ExpectCompleteFile(path, long(written.size()), pic);
     avi::probe::Probe p = avi::probe::ProbeFile(path);
-    EXPECT_EQ(p.pts, c.slots);
-    EXPECT_EQ(p.nb_frames, c.slots.back() + 1);
-    if (c.real_time) {
+    EXPECT_EQ(p.pts, written);
+    EXPECT_EQ(p.nb_frames, written.back() + 1);
+    if (!c.counter_fails) {
+      // Slot 1 at the start, and at most one slot ahead after it.
       double wall = (c.ms.back() - c.ms.front()) / 1000.0;
-      EXPECT_NEAR(p.duration, wall, 1 / 30.0 + 1e-6) << "wall " << wall;
+      EXPECT_GE(p.duration, wall - 1e-6);
+      EXPECT_LE(p.duration, wall + 2 / 30.0 + 1e-6) << "wall " << wall;
     }
   }
+}
+
+// A camera far faster than 30 pictures a second (an unpaced TCP-mode
+// camera sends thousands): the file lasts as long as the recording, with
+// one picture in every slot.
+TEST_F(RecordingStepTest, FastCameraKeepsTheTimeLine) {
+  rec.Recording = 1;
+  const int64_t kPictures = 2000;  // four a millisecond for half a second
+  for (int64_t i = 0; i < kPictures; ++i) {
+    OfferAt(Picture::Make(160, 120, 24, int(i % 50)), i / 4);
+    ASSERT_LE(rec.recorder.m_nLastSlot, (i / 4) * 30 / 1000 + 1)
+        << "ahead of the clock at " << i / 4 << " ms";
+  }
+  const std::string path = Path();
+  rec.Recording = 0;
+  Offer(Picture::Make(160, 120));
+  avi::probe::Probe p = avi::probe::ProbeFile(path);
+  ASSERT_TRUE(p.ok);
+  EXPECT_NEAR(p.duration, 0.5, 2 / 30.0);
+  ASSERT_EQ(p.pts.size(), 15u);  // the last picture, at 499 ms, is in slot 14: slots 1 to 15, every one
+  for (size_t i = 0; i < p.pts.size(); ++i) EXPECT_EQ(p.pts[i], long(i + 1));
+  EXPECT_EQ(Count("CAVIGenerator: more than 30 pictures a second; the first of each slot is kept"), 1);
 }
 
 // The data rate picks the compressor's parameter block when the file opens.

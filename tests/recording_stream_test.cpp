@@ -3,6 +3,9 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "camsim/camsim.h"
 #include "recording_fixture.h"
 #include "stream_fixture.h"
@@ -94,3 +97,33 @@ TEST(RecordingStream, EveryEndOfALiveRecording) {
 }
 
 }  // namespace
+
+// An unpaced TCP-mode camera sends pictures as fast as they are asked for,
+// hundreds a second and more: the file still lasts as long as the recording.
+TEST(RecordingStream, FastCameraFileLastsAsLongAsTheRecording) {
+  auto state = std::make_shared<camsim::CameraState>();
+  camsim::TcpSettings t;
+  t.frame_rate = 0;  // no pacing
+  state->SetTcp(t);
+  camsim::TcpCamera cam(state);
+  Session s(cam.port(), 0);
+  rectest::TempDir tmp;
+  const std::string path = tmp / "fast.avi";
+  s.c->rec.AVIFileName.set(path);
+  s.c->rec.MinDiskSpace = 0;
+  ASSERT_EQ(s.c->Play(), S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return s.handed_on() >= 3; }, 10000));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(s.c->StartRecording(), S_OK);
+  const uint64_t from = s.handed_on();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  s.c->StopRecordingImmediately();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const uint64_t pictures = s.handed_on() - from;
+  s.c->Stop();
+  ASSERT_GT(pictures, 100u) << "the camera was not fast enough to show anything";
+  avi::probe::Probe p = avi::probe::ProbeFile(path);
+  ASSERT_TRUE(p.ok);
+  EXPECT_LE(p.duration, wall + 0.1) << pictures << " pictures";
+  EXPECT_GE(p.duration, wall / 2) << pictures << " pictures";
+}

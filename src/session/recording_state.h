@@ -52,6 +52,7 @@ struct RecordingState {
   // Guarded by engine_mu: debug lines already written for the open file.
   bool noted_format_change = false;
   bool noted_free_space_unknown = false;
+  bool noted_fast_camera = false;
 };
 
 }  // namespace session

@@ -1,5 +1,6 @@
 #include "session/recording_step.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/sys/debug.h"
@@ -20,6 +21,7 @@ void CloseFile(RecordingState& rec) {
   rec.RecordingInit = 0;
   rec.noted_format_change = false;  // the debug lines are once per recording
   rec.noted_free_space_unknown = false;
+  rec.noted_fast_camera = false;
 }
 
 // The free-space rule: short when the file system that holds `path` has
@@ -64,8 +66,15 @@ bool SameFormat(const BITMAPINFOHEADER& a, const BITMAPINFOHEADER& b) {
          a.biSizeImage == b.biSizeImage;
 }
 
-// The slot of the picture being written (rule of the 30-slot time line).
-int32_t NextSlot(RecordingState& rec) {
+// The slot of the picture being written (the 30-slot time line), or none
+// when the picture is not to be written. A picture takes the slot of its
+// arrival, or the next one when its own is taken (the first of the file
+// takes slot 1), so the line runs at most one slot ahead of the clock: when
+// the next slot is taken too, the picture is left out. Of pictures faster
+// than 30 a second the first to arrive are kept; later ones in a slot
+// already taken never push the line forward, so the file lasts as long as
+// the recording did.
+std::optional<int32_t> NextSlot(RecordingState& rec) {
   CAVIGenerator& gen = rec.recorder;
   int64_t now = 0;
   int64_t slot;
@@ -74,6 +83,14 @@ int32_t NextSlot(RecordingState& rec) {
     if (elapsed < 0) elapsed = -elapsed;
     __int128 s = elapsed * 30 / gen.m_liFreq;
     slot = s > INT32_MAX - 1 ? INT32_MAX - 1 : int64_t(s);
+    if (gen.m_nLastSlot > slot) {
+      if (!rec.noted_fast_camera) {
+        sys::OutputDebugString(
+            "CAVIGenerator: more than 30 pictures a second; the first of each slot is kept");
+        rec.noted_fast_camera = true;
+      }
+      return std::nullopt;
+    }
     if (gen.m_nLastSlot >= slot || gen.m_nLastSlot == 0) slot = int64_t(gen.m_nLastSlot) + 1;
   } else {
     slot = int64_t(gen.m_nSlot) + 1;
@@ -128,7 +145,9 @@ void WritePicture(RecordingState& rec, LiveVideo& video, const BITMAPINFOHEADER&
     }
     return;
   }
-  const int32_t slot = NextSlot(rec);
+  const std::optional<int32_t> next = NextSlot(rec);
+  if (!next) return;
+  const int32_t slot = *next;
   gen.m_nSlot = slot;
   gen.m_nLastSlot = slot;
   if (slot <= 0) return;
