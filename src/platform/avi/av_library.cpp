@@ -2,6 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <cstdarg>
+#include <string>
+
+#include "platform/sys/debug.h"
+
 namespace avi {
 namespace {
 
@@ -17,6 +22,18 @@ struct Handles {
 
 AvLibrary g_av;
 
+// FFmpeg's own messages go to the system's debug output rather than to the
+// host's standard error; warnings and errors only.
+void LogToDebugOutput(void* avcl, int level, const char* fmt, va_list vl) {
+  if (level > AV_LOG_WARNING) return;
+  char line[1024];
+  int print_prefix = 1;
+  g_av.av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &print_prefix);
+  std::string text = std::string("FFmpeg: ") + line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  sys::OutputDebugString(text);
+}
+
 const AvLibrary* Open() {
   static Handles h;  // kept open for the life of the process
   bool ok = h.avutil && h.avcodec && h.avformat && h.swscale;
@@ -27,7 +44,9 @@ const AvLibrary* Open() {
   }
   TAVIK_AV_FUNCTIONS(TAVIK_AV_LOAD)
 #undef TAVIK_AV_LOAD
-  return ok ? &g_av : nullptr;
+  if (!ok) return nullptr;
+  g_av.av_log_set_callback(LogToDebugOutput);
+  return &g_av;
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "platform/avi/av_library.h"
@@ -50,23 +48,6 @@ uint32_t Mp43Input::ImageSize() const {
 namespace {
 
 constexpr int kIoBufferSize = 1 << 16;
-
-// FFmpeg's own messages go to the system's debug output rather than to the
-// host's standard error; warnings and errors only.
-void LogToDebugOutput(void* avcl, int level, const char* fmt, va_list vl) {
-  if (level > AV_LOG_WARNING) return;
-  char line[1024];
-  int print_prefix = 1;
-  Av().av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &print_prefix);
-  std::string text = std::string("FFmpeg: ") + line;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  sys::OutputDebugString(text);
-}
-
-void RouteFfmpegLog() {
-  static std::once_flag once;
-  std::call_once(once, [] { Av().av_log_set_callback(LogToDebugOutput); });
-}
 
 // The file under the muxer: our own descriptor, so that a write error can
 // cut the file back to its last whole chunk.
@@ -221,7 +202,6 @@ Mp43AviWriter::~Mp43AviWriter() { Finish(); }
 HRESULT Mp43AviWriter::Create(const char* path, std::unique_ptr<Mp43AviWriter>* out) {
   if (!path || !*path || !out) return AVIERR_BADPARAM;
   if (!LoadAv()) return AVIERR_NOCOMPRESSOR;  // the codec libraries are missing
-  RouteFfmpegLog();
   std::unique_ptr<Mp43AviWriter> w(new Mp43AviWriter);
   Impl& m = *w->impl_;
   // Open without truncating first: the file is replaced only once we hold it.

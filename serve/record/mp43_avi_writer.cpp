@@ -1,0 +1,91 @@
+// "avi-mp43": the control's own recorder (CAVIGenerator over the MPEG-4 v3
+// AVI writer), as StartRecording writes its files: 30 slots a second, every
+// frame a key frame, the data rate chosen as KBytesPerSecond chooses it. The
+// camera's JPEG is decoded to the bottom-up rows the recorder takes.
+#include "platform/image/jpeg.h"
+#include "platform/sys/disk_space.h"
+#include "serve/record/segment_writer.h"
+#include "serve/record/slot_timeline.h"
+#include "serve/record/writer_factory.h"
+#include "session/avi_generator.h"
+
+namespace record {
+namespace {
+
+// The recorder does not say why a write failed; little room left is taken
+// for a full disk.
+constexpr uint64_t kNearlyFull = uint64_t(4) << 20;
+
+class Mp43AviWriter final : public SegmentWriter {
+ public:
+  Mp43AviWriter(std::string path, int kbytes_per_second) : path_(std::move(path)), kbps_(kbytes_per_second) {}
+  ~Mp43AviWriter() override {
+    if (!closed_) Close();
+  }
+
+  WriteStatus Write(const StoredPicture& picture, std::chrono::nanoseconds offset) override {
+    image::JpegInfo info;
+    if (image::ReadJpegInfo(picture.jpeg.data(), picture.jpeg.size(), &info) != image::Status::kOk)
+      return {WriteError::kBadPicture, "not a JPEG picture"};
+    if (!gen_.IsOpen()) {
+      if (WriteStatus s = Open(info); !s.ok()) return s;
+    } else if (info.width != dib_.width() || info.height != dib_.height() || info.bits != dib_.bits()) {
+      return {WriteError::kSizeChanged, "the picture changed size"};
+    }
+    if (image::DecodeJpeg(picture.jpeg.data(), picture.jpeg.size(), info, dib_) != image::Status::kOk)
+      return {WriteError::kBadPicture, "the JPEG data does not decode"};
+    int32_t written = 0;
+    if (!gen_.WriteFrame(dib_.pixels(), &written, int32_t(timeline_.Place(offset))))
+      return Failed("cannot write");
+    bytes_ += uint64_t(written);
+    ++pictures_;
+    return WriteStatus::Ok();
+  }
+
+  WriteStatus Close() override {
+    closed_ = true;
+    if (gen_.IsOpen()) gen_.ReleaseEngine();
+    return WriteStatus::Ok();
+  }
+  uint64_t pictures() const override { return pictures_; }
+  uint64_t bytes() const override { return bytes_; }
+
+ private:
+  WriteStatus Open(const image::JpegInfo& info) {
+    if (path_.size() >= sizeof gen_.m_szPath) return {WriteError::kFileError, "path too long: " + path_};
+    if (dib_.Allocate(info.width, info.height, info.bits) != image::Status::kOk)
+      return {WriteError::kBadPicture, "picture too large"};
+    gen_.SetPath(path_);
+    gen_.SetFps(SlotTimeline::kSlotsPerSecond);
+    gen_.SetFormat(dib_.header());
+    gen_.SetPalette(dib_.palette());
+    if (!gen_.OpenEngine(kbps_)) {
+      gen_.ReleaseEngine();
+      return Failed("cannot create");
+    }
+    return WriteStatus::Ok();
+  }
+
+  WriteStatus Failed(const std::string& what) {
+    auto free_bytes = sys::FreeBytesFor(path_);
+    if (free_bytes && *free_bytes < kNearlyFull)
+      return {WriteError::kDiskFull, what + " " + path_ + ": disk full"};
+    return {WriteError::kFileError, what + " " + path_};
+  }
+
+  std::string path_;
+  int kbps_;
+  session::CAVIGenerator gen_;
+  image::Dib dib_;
+  SlotTimeline timeline_;
+  uint64_t pictures_ = 0, bytes_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SegmentWriter> MakeMp43AviWriter(const std::string& path, int kbytes_per_second) {
+  return std::make_unique<Mp43AviWriter>(path, kbytes_per_second);
+}
+
+}  // namespace record

@@ -1,0 +1,45 @@
+// SegmentWriter: one segment file being written, picture by picture. The
+// file is made at the first picture (whose size it takes); Close finishes it
+// (index, trailer) so that it is complete where it stands. Every writer keeps
+// what it has written readable at all times: after a crash the file holds
+// its pictures up to about the last second, recoverable by
+// RecoverSegment (recovery.h).
+//
+// Threads: a writer is used by one thread (the camera recorder's worker).
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "serve/record/picture.h"
+#include "serve/record/segment_format.h"
+#include "serve/record/write_status.h"
+
+namespace record {
+
+struct WriterOptions {
+  int kbytes_per_second = 0;  // avi-mp43: the control's data-rate choice (50 .. 1600; else its quality 75)
+  std::string h264_preset = "veryfast";
+  int h264_crf = 23;
+  std::chrono::milliseconds fragment{1000};  // mp4-h264: a key frame and a fragment this often
+};
+
+class SegmentWriter {
+ public:
+  virtual ~SegmentWriter() = default;
+  // `offset`: the picture's time since the segment began (0 for the first).
+  // Offsets must not go back.
+  virtual WriteStatus Write(const StoredPicture& picture, std::chrono::nanoseconds offset) = 0;
+  // Finishes the file. After a write failed, keeps every whole picture
+  // written before it. Once; the writer takes no pictures afterwards.
+  virtual WriteStatus Close() = 0;
+  virtual uint64_t pictures() const = 0;  // pictures in the file
+  virtual uint64_t bytes() const = 0;     // bytes in the file so far
+};
+
+// A writer for `path` (created or replaced at the first picture).
+std::unique_ptr<SegmentWriter> MakeSegmentWriter(SegmentFormat format, const std::string& path,
+                                                 const WriterOptions& options);
+
+}  // namespace record
