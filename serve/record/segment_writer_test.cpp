@@ -71,12 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, WriterTest,
                          ::testing::Values(FormatCase{SegmentFormat::kAviMjpeg, "mjpeg", "MJPG"},
                                            FormatCase{SegmentFormat::kMp4H264, "h264", "avc1"},
                                            FormatCase{SegmentFormat::kAviMp43, "msmpeg4v3", "MP43"}),
-                         [](const auto& info) {
-                           std::string n(SegmentFormatName(info.param.format));
-                           for (char& ch : n)
-                             if (ch == '-') ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return testing::FormatTestName(info.param.format); });
 
 // Pictures take the slot of their time, or the next free one: none is lost
 // for arriving too soon after another.

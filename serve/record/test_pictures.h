@@ -12,6 +12,7 @@
 #include "camsim/frame_source.h"
 #include "platform/avi/probe_testing.h"
 #include "serve/record/picture.h"
+#include "serve/record/segment_format.h"
 
 namespace record::testing {
 
@@ -81,6 +82,14 @@ inline FileCheck CheckFile(const std::string& path) {
   c.errors = avi::probe::DecodeErrors(path, &rc);
   c.decodes = rc == 0 && c.errors.empty();
   return c;
+}
+
+// "avi_mjpeg" for a parameterised test's name.
+inline std::string FormatTestName(SegmentFormat f) {
+  std::string n(SegmentFormatName(f));
+  for (char& ch : n)
+    if (ch == '-') ch = '_';
+  return n;
 }
 
 }  // namespace record::testing

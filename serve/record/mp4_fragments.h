@@ -1,0 +1,19 @@
+// The top-level boxes of a fragmented MP4 file, read only as far as their
+// headers: where the last whole fragment (a moof and the mdat after it)
+// ends. A writer killed mid-fragment leaves a file that is whole up to there.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace record {
+
+struct Mp4Extent {
+  bool has_moov = false;
+  uint64_t fragments = 0;    // whole moof + mdat pairs
+  uint64_t whole_bytes = 0;  // the file up to the end of the last whole box worth keeping
+};
+
+// False when the file cannot be read or does not start as an MP4 file.
+bool ScanMp4Fragments(const std::string& path, Mp4Extent* extent);
+
+}  // namespace record

@@ -1,0 +1,133 @@
+// A writer killed in the middle of a segment leaves a file that recovery
+// turns into a whole one holding all but at most the last second, for each
+// format; a file with nothing in it is removed.
+#include "serve/record/recovery.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "serve/record/segment_name.h"
+#include "serve/record/segment_writer.h"
+#include "serve/record/test_pictures.h"
+
+namespace record {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CheckFile;
+using testing::Pictures;
+using testing::TempDir;
+
+constexpr int kPerSecond = 10;  // pictures a second of picture time
+
+// Writes pictures to `path` until killed, telling `report_fd` how many are
+// in the file.
+[[noreturn]] void WriteUntilKilled(SegmentFormat format, const std::string& path, int report_fd) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  Pictures pics;
+  auto w = MakeSegmentWriter(format, path, {});
+  for (int i = 0; i < 100000; ++i) {
+    if (!w->Write(*pics.At(i), i * 1s / kPerSecond).ok()) _exit(3);
+    int32_t n = i + 1;
+    if (write(report_fd, &n, sizeof n) != sizeof n) _exit(4);
+    std::this_thread::sleep_for(2ms);
+  }
+  _exit(5);
+}
+
+class KilledWriter : public ::testing::TestWithParam<SegmentFormat> {};
+
+TEST_P(KilledWriter, RecoveredFileHoldsAllButTheLastSecond) {
+  TempDir tmp;
+  const std::string ext(SegmentExtension(GetParam()));
+  const std::string part = tmp / ("10-00-00." + ext + std::string(kPartSuffix));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    WriteUntilKilled(GetParam(), part, fds[1]);
+  }
+  close(fds[1]);
+  int32_t handed = 0;
+  while (handed < 45) {
+    int32_t n;
+    ASSERT_EQ(read(fds[0], &n, sizeof n), ssize_t(sizeof n)) << "the writer ended early";
+    handed = n;
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(fds[0]);
+  struct stat before {};
+  ASSERT_EQ(stat(part.c_str(), &before), 0);
+
+  Recovered r = RecoverSegment(part);
+  ASSERT_TRUE(r.status.ok()) << r.status.text;
+  EXPECT_EQ(r.path, tmp / ("10-00-00." + ext));
+  EXPECT_FALSE(testing::fs::exists(part));
+  auto c = CheckFile(r.path);
+  EXPECT_TRUE(c.decodes) << c.errors;
+  EXPECT_GE(c.packets, handed - kPerSecond);
+  struct stat after {};
+  ASSERT_EQ(stat(r.path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the time of the last write is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, KilledWriter,
+                         ::testing::Values(SegmentFormat::kAviMjpeg, SegmentFormat::kMp4H264,
+                                           SegmentFormat::kAviMp43),
+                         [](const auto& info) { return testing::FormatTestName(info.param); });
+
+// A file cut anywhere (here two thirds in, inside a chunk or a fragment)
+// keeps the pictures before the cut.
+TEST_P(KilledWriter, FileCutInsideAPictureIsRecovered) {
+  TempDir tmp;
+  const std::string ext(SegmentExtension(GetParam()));
+  const std::string whole = tmp / ("whole." + ext),
+                    part = tmp / ("11-00-00." + ext + std::string(kPartSuffix));
+  Pictures pics;
+  auto w = MakeSegmentWriter(GetParam(), whole, {});
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(w->Write(*pics.At(i), i * 1s / kPerSecond).ok());
+  ASSERT_TRUE(w->Close().ok());
+  testing::fs::copy_file(whole, part);
+  testing::fs::resize_file(part, testing::fs::file_size(whole) * 2 / 3);
+  Recovered r = RecoverSegment(part);
+  ASSERT_TRUE(r.status.ok()) << r.status.text;
+  auto c = CheckFile(r.path);
+  EXPECT_TRUE(c.decodes) << c.errors;
+  EXPECT_GE(c.packets, 60 * 2 / 3 - kPerSecond - 2);
+  EXPECT_LT(c.packets, 60);
+}
+
+TEST(Recovery, EmptyOrForeignFilesAreNotKept) {
+  TempDir tmp;
+  for (const char* name : {"01-00-00.mp4.part", "02-00-00.avi.part"}) {
+    const std::string part = tmp / name;
+    std::ofstream(part) << "";
+    Recovered r = RecoverSegment(part);
+    EXPECT_TRUE(r.path.empty()) << name;
+  }
+  // A whole file of that name already there is not overwritten.
+  Pictures pics;
+  const std::string part = tmp / "03-00-00.avi.part";
+  auto w = MakeSegmentWriter(SegmentFormat::kAviMjpeg, part, {});
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(w->Write(*pics.At(i), i * 100ms).ok());
+  w.reset();
+  std::ofstream(tmp / "03-00-00.avi") << "older";
+  Recovered r = RecoverSegment(part);
+  ASSERT_TRUE(r.status.ok()) << r.status.text;
+  EXPECT_EQ(r.path, tmp / "03-00-00-1.avi");
+  EXPECT_EQ(r.pictures, 3u);
+}
+
+}  // namespace
+}  // namespace record
