@@ -1,0 +1,135 @@
+// CameraRecorder: one camera's recording policy at work. Pictures and motion
+// reach it from the camera's threads (Push and Motion never block: a full
+// queue drops the picture and counts it); one worker thread of its own runs
+// the policy, the pre-motion buffer and the segment files, so a slow disk
+// never slows the camera.
+//
+// A full disk closes the segment (keeping what was written), pauses the
+// recording with its state shown, and resumes it once `resume_free_bytes` are
+// free again; a segment whose close failed is recovered then. Any other file
+// error ends the segment and is retried after `retry`.
+//
+// Lifetime: Stop (or the destructor) closes the open segment and joins the
+// worker. Events are delivered on the worker thread; they must not call back
+// into the recorder's Stop.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "serve/record/pre_buffer.h"
+#include "serve/record/recording_policy.h"
+#include "serve/record/segment_file.h"
+
+namespace record {
+
+struct RecorderSettings {
+  std::string camera;   // a valid camera id (IsValidCameraId)
+  std::string storage;  // the storage directory
+  SegmentFormat format = SegmentFormat::kMp4H264;
+  WriterOptions writer;
+  PolicySettings policy;
+  std::chrono::seconds stall{10};  // no picture for this long ends the open segment
+  std::chrono::seconds retry{5};   // after a file error, and between free-space checks when paused
+  size_t queue_max_bytes = size_t(64) << 20;
+  uint64_t resume_free_bytes = uint64_t(64) << 20;
+  // The clock of the timing rules; the free space of the storage.
+  std::function<SteadyTime()> now = [] { return std::chrono::steady_clock::now(); };
+  std::function<std::optional<uint64_t>(const std::string&)> free_bytes;
+};
+
+enum class RecorderState { kOff, kWaiting, kRecording, kPausedDiskFull, kFailing };
+const char* RecorderStateName(
+    RecorderState s);  // "off", "waiting", "recording", "paused: disk full", "error"
+
+struct RecorderEvent {
+  enum class Kind { kOpened, kClosed, kFailed, kPaused, kResumed, kRecovered };
+  Kind kind;
+  std::string camera;
+  ClosedSegment segment;  // kOpened: name and part; kClosed/kRecovered: the file
+  std::string text;       // kFailed, kPaused: what happened
+};
+
+struct RecorderCounters {
+  uint64_t written = 0;   // pictures written to files
+  uint64_t dropped = 0;   // pictures lost: queue full, or a write failed
+  uint64_t segments = 0;  // segments closed whole
+};
+
+class CameraRecorder {
+ public:
+  using EventFn = std::function<void(const RecorderEvent&)>;
+  CameraRecorder(RecorderSettings settings, EventFn on_event);
+  ~CameraRecorder();
+  CameraRecorder(const CameraRecorder&) = delete;
+  CameraRecorder& operator=(const CameraRecorder&) = delete;
+
+  void Push(PicturePtr picture);
+  void Motion(SteadyTime at);
+  // Waits until the worker has handled everything pushed before, and one turn
+  // of its timing rules.
+  void Sync();
+  void Stop();
+
+  RecorderState state() const { return state_.load(); }
+  std::string state_text() const;
+  RecorderCounters counters() const;
+  // The temporary path of the segment being written; empty when none.
+  std::string open_part() const;
+
+ private:
+  struct MotionAt {
+    SteadyTime at;
+  };
+  struct SyncMark {
+    std::mutex* mu;
+    std::condition_variable* cv;
+    bool* done;
+  };
+  using Item = std::variant<PicturePtr, MotionAt, SyncMark>;
+
+  void Run();
+  void Handle(const PicturePtr& p);
+  void HandleMotion(SteadyTime at);
+  void Tick();
+  void Write(const PicturePtr& p, bool fresh);
+  void Open(const PicturePtr& p);
+  // Closes the open file; CloseSegment also tells the policy, for a close
+  // the policy did not ask for.
+  void CloseSegment();
+  void CloseFile();
+  void Pause(const std::string& why);
+  void Fail(const std::string& why);
+  void SetState(RecorderState s, std::string text = {});
+  void Emit(RecorderEvent::Kind kind, ClosedSegment seg = {}, std::string text = {});
+
+  RecorderSettings s_;
+  EventFn on_event_;
+  RecordingPolicy policy_;
+  PreBuffer pre_;
+
+  // Worker-only.
+  std::unique_ptr<SegmentFile> file_;
+  std::vector<std::string> to_recover_;
+  SteadyTime last_picture_{}, retry_at_{};
+
+  mutable std::mutex mu_;  // guards the queue, the state text, the counters and the open part
+  std::condition_variable cv_;
+  std::deque<Item> queue_;
+  size_t queued_bytes_ = 0;
+  bool stop_ = false;
+  std::string state_text_;
+  std::string open_part_;
+  RecorderCounters counters_;
+  std::atomic<RecorderState> state_{RecorderState::kOff};
+  std::thread worker_;
+};
+
+}  // namespace record
