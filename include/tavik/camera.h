@@ -42,6 +42,9 @@
 #include "tavik/status.h"
 
 namespace tavik {
+namespace internal {
+struct CameraAccess;  // the in-tree hosts' way to the control (not installed)
+}
 
 // Where the camera is and who logs in.
 struct Target {
@@ -67,8 +70,9 @@ struct ViewSettings {
 };
 
 struct RealTime {
-  std::chrono::local_seconds clock;  // the camera's clock
-  std::string clock_text;            // as the camera's time text reads
+  // The camera's clock; empty when it reads no valid date and time.
+  std::optional<std::chrono::local_seconds> clock;
+  std::string clock_text;  // the camera's time as text
   Io io;
 };
 
@@ -200,6 +204,7 @@ class Camera {
   struct Impl;
 
  private:
+  friend struct internal::CameraAccess;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -20,12 +20,24 @@ bool ReadFull(PictureLink& link, std::span<uint8_t> out, int wait_s) {
   return link.ReceiveExact(out, wait_s) == out.size();
 }
 
-// After an answer: a granted code and its payload, or a refusal.
+using End = GreetingState::End;
+
+bool Ended(GreetingState& state, End end) {
+  state.end = end;
+  return end == End::kGranted;
+}
+
+bool ReadFull(PictureLink& link, std::span<uint8_t> out, int wait_s, GreetingState& state) {
+  return ReadFull(link, out, wait_s) || Ended(state, End::kShortRead);
+}
+
+// After an answer: a granted code and its payload, or a refusal (a camera
+// that hangs up on the answer refuses it as well).
 bool ReadAcceptance(PictureLink& link, GreetingState& state, int wait_s) {
   std::array<uint8_t, kCodeSize> code{};
-  if (!ReadFull(link, code, wait_s)) return false;
-  if (ClassifyCode(code) != Code::kGranted) return false;
-  return ReadFull(link, state.payload, wait_s);
+  if (!ReadFull(link, code, wait_s)) return Ended(state, End::kRefused);
+  if (ClassifyCode(code) != Code::kGranted) return Ended(state, End::kRefused);
+  return ReadFull(link, state.payload, wait_s, state);
 }
 
 }  // namespace
@@ -57,36 +69,37 @@ std::array<uint8_t, kCredentialBlockSize> CredentialBlock(std::string_view user,
 }
 
 bool RunGreeting(PictureLink& link, const GreetingInput& in, GreetingState& state) {
+  state.end = End::kGranted;
   // Every fixed-size read waits for all its bytes (up to the time-out per
   // read): a payload split across segments is not a refusal.
   std::array<uint8_t, kCodeSize> code{};
-  if (!ReadFull(link, code, in.timeout_s)) return false;
+  if (!ReadFull(link, code, in.timeout_s, state)) return false;
   switch (ClassifyCode(code)) {
     case Code::kGranted:
-      return ReadFull(link, state.payload, in.timeout_s);
+      return ReadFull(link, state.payload, in.timeout_s, state);
     case Code::kPassedOver:
-      return ReadFull(link, std::span<uint8_t>(state.payload).first(kShortPayloadSize), in.timeout_s);
+      return ReadFull(link, std::span<uint8_t>(state.payload).first(kShortPayloadSize), in.timeout_s, state);
     case Code::kOther:
-      return false;
+      return Ended(state, End::kUnknownCode);
     case Code::kChallenge:
       break;
   }
   if (in.auth_type == 0) {
-    if (!ReadFull(link, state.payload, in.timeout_s) || in.respond == nullptr) return false;
+    if (!ReadFull(link, state.payload, in.timeout_s, state) || in.respond == nullptr) return false;
     auto block = CredentialBlock(in.user, in.password);
     std::array<uint8_t, kCodeSize + kCredentialBlockSize> answer{};
     std::memcpy(answer.data(), kChallengeAnswer.data(), kCodeSize);
     in.respond(answer.data() + kCodeSize, block.data(), state.payload.data());
-    if (!link.Send(answer)) return false;
+    if (!link.Send(answer)) return Ended(state, End::kShortRead);
     return ReadAcceptance(link, state, in.timeout_s);
   }
   if (in.auth_type == 1) {
-    if (!ReadFull(link, state.payload, in.timeout_s)) return false;
+    if (!ReadFull(link, state.payload, in.timeout_s, state)) return false;
     std::array<uint8_t, kCodeSize + kKeyFieldSize> answer{};
     std::memcpy(answer.data(), kKeyAnswer.data(), kCodeSize);
     std::string_view key = std::string_view(in.key).substr(0, kKeyFieldSize - 1);
     std::memcpy(answer.data() + kCodeSize, key.data(), key.size());
-    if (!link.Send(answer)) return false;
+    if (!link.Send(answer)) return Ended(state, End::kShortRead);
     return ReadAcceptance(link, state, in.timeout_s);
   }
   return true;  // no authentication: the stream goes on at once

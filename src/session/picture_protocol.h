@@ -74,6 +74,8 @@ struct GreetingInput {
 // last greeting (cleared once when the thread starts).
 struct GreetingState {
   std::array<uint8_t, kPayloadSize> payload{};
+  // How the last greeting ended, for hosts that name the cause.
+  enum class End { kGranted, kShortRead, kUnknownCode, kRefused } end = End::kGranted;
 };
 
 // Runs the greeting. False (the caller reconnects) when a read brings fewer

@@ -220,7 +220,9 @@ void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, Pipel
     const bool show = MotionStep(p, pic, sys::GetTickCount(), &hand_over);  // 7
     if (hand_over) CopyStampArea(pic, s.unstamped, false);  // the reference must not carry the stamp
     StampStep(p.video, pic, s.stamp);                       // 8
-    DisplayStep(p.video, hwnd, pic);                        // 9
+    if (StreamObserver* o = p.video.observer.load(std::memory_order_acquire); o && o->WantsDisplayed())
+      o->OnDisplayed(pic);
+    DisplayStep(p.video, hwnd, pic);  // 9
 
     // 10. Taking the request before writing means a Capture that arrives
     // while the file is written asks for the next picture instead of being

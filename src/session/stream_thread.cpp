@@ -17,12 +17,22 @@
 #include "session/picture_protocol.h"
 #include "session/recording_step.h"
 #include "session/snapshot.h"
+#include "session/stream_failure.h"
 #include "session/stream_workers.h"
 
 namespace session {
 namespace {
 
 bool Playing(const LiveVideo& v) { return v.m_nPlayState.load() == 5; }
+
+StreamObserver* Observer(const StreamParts& p) { return p.video.observer.load(std::memory_order_acquire); }
+
+void Connecting(const StreamParts& p) {
+  if (StreamObserver* o = Observer(p)) o->OnConnecting();
+}
+void Ended(const StreamParts& p, const std::optional<Failure>& why) {
+  if (StreamObserver* o = Observer(p); o && why && Playing(p.video)) o->OnConnectionEnded(*why);
+}
 
 // Step 1 and the end of each turn: a recording the host stopped is closed
 // and Status goes back to 1 (CloseStoppedRecording does nothing while
@@ -33,6 +43,11 @@ void Turn(StreamParts& p) { CloseStoppedRecording(p.rec, p.video); }
 
 enum class HttpEnd { kStopped, kReconnect };
 
+// Where the stream's connection goes: the camera, or the proxy.
+std::string PeerOf(const camera::Target& t) {
+  return t.use_proxy ? PeerText(t.proxy_server, t.proxy_port) : PeerText(t.host, t.port);
+}
+
 // One connection's life: request, then reading until Stop or a reason to
 // reconnect.
 HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers& scratch) {
@@ -41,6 +56,11 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
   reader.Reset();
   uint32_t last_data = sys::GetTickCount();
   std::vector<uint8_t> chunk(kReceiveChunk);
+  // The observer learns at once of an answer that will never bring a
+  // picture (a 401 page is read on as data until the stream gives up on it).
+  const std::string peer = PeerOf(camera::Target::Of(p.conn));
+  std::string first_bytes;
+  std::optional<Failure> answer_failure;
 
   while (Playing(p.video)) {
     if (reader.phase() == MultipartReader::kRequest) {
@@ -57,7 +77,10 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
     // next turn, whichever comes first.
     int64_t limit = int64_t(p.conn.m_lConnectTimeout.load()) * kSilenceFactorMs;
     int64_t idle = int64_t(uint32_t(sys::GetTickCount() - last_data));
-    if (idle > limit) return HttpEnd::kReconnect;
+    if (idle > limit) {
+      Ended(p, answer_failure ? answer_failure : SilenceFailure(int(limit / 1000), peer));
+      return HttpEnd::kReconnect;
+    }
     int wait = int(std::min<int64_t>(limit - idle + 1, kTurnMs));
 
     auto ready = w.WaitReadable(link.Handle(), wait);
@@ -65,11 +88,20 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
       ssize_t n = recv(link.Handle(), chunk.data(), chunk.size(), MSG_DONTWAIT);
       if (n > 0) {
         last_data = sys::GetTickCount();
+        if (first_bytes.size() < 64 && reader.phase() == MultipartReader::kResponse && !answer_failure) {
+          first_bytes.append(reinterpret_cast<const char*>(chunk.data()),
+                             std::min(size_t(n), 64 - first_bytes.size()));
+          answer_failure = AnswerFailure(first_bytes, peer);
+          Ended(p, answer_failure);
+        }
         bool go_on = reader.Feed(std::span<const uint8_t>(chunk.data(), size_t(n)),
                                  [&](const MultipartReader::Event& ev) {
                                    using K = MultipartReader::Event;
                                    switch (ev.kind) {
                                      case K::kReconnect:
+                                       if (!answer_failure)
+                                         answer_failure =
+                                             Failure{Cause::kBadAnswer, peer, "no picture stream in the answer"};
                                        return false;
                                      case K::kHeader:
                                        if (ev.header.date_line) {
@@ -84,10 +116,15 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
                                        return true;
                                    }
                                  });
-        if (!go_on || reader.OverLimit()) return HttpEnd::kReconnect;
+        if (!go_on || reader.OverLimit()) {
+          Ended(p, answer_failure ? *answer_failure
+                                  : Failure{Cause::kBadAnswer, peer, "too many bytes without a picture"});
+          return HttpEnd::kReconnect;
+        }
       } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         // The camera closed (or the connection broke): nothing more can
         // come, so waiting out the silence limit would only lose pictures.
+        Ended(p, answer_failure ? *answer_failure : Failure{Cause::kClosed, peer, {}});
         return HttpEnd::kReconnect;
       }
     }
@@ -104,10 +141,12 @@ void RunHttp(StreamParts& p) {
     Turn(p);
     if (!Playing(p.video)) return;
     camera::Target t = camera::Target::Of(p.conn);
+    Connecting(p);
     int rc = t.use_proxy
                  ? p.links.picture.Connect(t.proxy_port, t.proxy_server, t.connect_timeout_s, w.WakeFd())
                  : p.links.picture.Connect(t.port, t.host, t.connect_timeout_s, w.WakeFd());
     if (rc != 0) {
+      Ended(p, ConnectFailure(p.links.picture.last_connect_error(), PeerOf(t), t.connect_timeout_s));
       w.Sleep(kHttpConnectRetryMs);
       continue;
     }
@@ -176,7 +215,10 @@ void RunTcp(StreamParts& p) {
     Turn(p);
     if (!Playing(p.video)) break;
     int timeout = p.conn.Timeout.load();
+    const std::string peer = PeerText(p.conn.m_sHostName.get(), p.conn.RemotePort.load());
+    Connecting(p);
     if (client.Connect(p.conn.RemotePort.load(), p.conn.m_sHostName.get(), timeout, w.WakeFd()) != 0) {
+      Ended(p, ConnectFailure(client.last_connect_error(), peer, timeout));
       w.Sleep(kTcpReconnectPauseMs);
       continue;
     }
@@ -187,6 +229,7 @@ void RunTcp(StreamParts& p) {
                          timeout,
                          Respond};
     if (!pp::RunGreeting(link, in, greeting)) {
+      Ended(p, GreetingFailure(greeting.end, peer));
       client.Close();
       w.Sleep(kTcpReconnectPauseMs);
       continue;
@@ -199,8 +242,10 @@ void RunTcp(StreamParts& p) {
     while (Playing(p.video) && !reconnect) {
       if (delay != 0 && (!w.Sleep(delay) || !Playing(p.video))) break;
       pp::Fetch f = pp::FetchPicture(link, picture, p.conn.Timeout.load());
-      if (f.kind == pp::Fetch::kReconnect)
+      if (f.kind == pp::Fetch::kReconnect) {
         reconnect = Playing(p.video);  // else the stop cut the read short: the stream ends, and says so
+        Ended(p, Failure{Cause::kClosed, peer, "the picture request went unanswered"});
+      }
       else if (f.kind == pp::Fetch::kPicture)
         DeliverPicture(p, picture.data(), f.length, scratch);
       Turn(p);
@@ -237,9 +282,13 @@ void End(StreamParts& p) {
 void DeliverPicture(StreamParts& p, const uint8_t* bytes, size_t len, PipelineBuffers& scratch) {
   HandOnPicture(p.pictures, bytes, len);
   p.video.workers.pictures_handed_on.fetch_add(1);
-  if (p.video.workers.skip_pipeline.load()) return;
-  std::lock_guard<std::mutex> lock(p.video.workers.pipeline_mu);
-  RunPicturePipeline(p.pipeline, bytes, len, scratch);
+  StreamObserver* o = Observer(p);
+  if (o) o->OnPicture({bytes, len});
+  if (!p.video.workers.skip_pipeline.load()) {
+    std::lock_guard<std::mutex> lock(p.video.workers.pipeline_mu);
+    RunPicturePipeline(p.pipeline, bytes, len, scratch);
+  }
+  if (o) o->OnPipelineDone();
 }
 
 void RunStream(StreamParts parts, int32_t mode) {

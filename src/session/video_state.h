@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sys/clock.h"
+#include "session/stream_observer.h"
 #include "session/stream_workers.h"
 #include "state/fixed_text.h"
 
@@ -33,6 +34,8 @@ struct LiveVideo {
   // The stream thread and the pipeline thread of message 101 (joined, never
   // detached, before the session goes away).
   StreamWorkers workers;
+  // Optional watcher of the pictures and the connection (stream_observer.h).
+  std::atomic<StreamObserver*> observer{nullptr};
 };
 
 // Picture buffers, allocated once with the session. `mu` guards the bytes and

@@ -26,11 +26,19 @@ int64_t MsSince(Clock::time_point start) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+std::atomic<NameResolver> g_resolver{nullptr};
+
 // First IPv4 address of a dotted text or name.
 bool Resolve(std::string_view address, in_addr* out) {
   std::string name(address);
   if (name.find('\0') != std::string::npos || name.empty()) return false;
   if (inet_pton(AF_INET, name.c_str(), out) == 1) return true;
+  if (NameResolver r = g_resolver.load()) {
+    uint32_t a = 0;
+    if (!r(name, &a)) return false;
+    out->s_addr = a;
+    return true;
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -51,32 +59,39 @@ void SetIoTimeouts(int fd) {
 
 }  // namespace
 
+void SetNameResolver(NameResolver resolver) { g_resolver = resolver; }
+
 SocketClient::~SocketClient() { Close(); }
 
 int SocketClient::Connect(int port, std::string_view address, int timeout_s, int cancel_fd) {
   Close();
-  if (port < 0 || port > 65535) return -1;
+  auto fail = [this](ConnectError::Kind kind, int fd = -1, int os_error = 0) {
+    connect_error_ = {kind, os_error};
+    if (fd >= 0) ::close(fd);
+    return -1;
+  };
+  if (port < 0 || port > 65535) return fail(ConnectError::kBadPort);
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_port = htons(static_cast<uint16_t>(port));
-  if (!Resolve(address, &sa.sin_addr)) return -1;
+  if (!Resolve(address, &sa.sin_addr)) return fail(ConnectError::kUnresolved);
+  auto failed_with = [&](int fd, int err) {
+    return fail(err == ECONNREFUSED ? ConnectError::kRefused
+                : err == ETIMEDOUT  ? ConnectError::kTimedOut
+                                    : ConnectError::kOther,
+                fd, err);
+  };
 
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  if (fd < 0) return fail(ConnectError::kOther, -1, errno);
   if (timeout_s < 0 && cancel_fd < 0) {
     // The system's own connect time-out.
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-      ::close(fd);
-      return -1;
-    }
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) return failed_with(fd, errno);
   } else {
     int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int rc = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    if (rc != 0 && errno != EINPROGRESS) {
-      ::close(fd);
-      return -1;
-    }
+    if (rc != 0 && errno != EINPROGRESS) return failed_with(fd, errno);
     if (rc != 0) {
       pollfd p[2] = {{fd, POLLOUT, 0}, {cancel_fd, POLLIN, 0}};
       const nfds_t count = cancel_fd >= 0 ? 2 : 1;
@@ -89,23 +104,21 @@ int SocketClient::Connect(int port, std::string_view address, int timeout_s, int
         if (limit_ms >= 0 && left < 0) left = 0;
         int n = poll(p, count, static_cast<int>(left));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || (count == 2 && p[1].revents != 0)) {
-          ::close(fd);
-          return -1;
-        }
+        if (n < 0) return failed_with(fd, errno);
+        if (n == 0) return fail(ConnectError::kTimedOut, fd);
+        if (count == 2 && p[1].revents != 0) return fail(ConnectError::kCancelled, fd);
         break;
       }
       int err = 0;
       socklen_t len = sizeof err;
-      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
-        ::close(fd);
-        return -1;
-      }
+      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return failed_with(fd, errno);
+      if (err != 0) return failed_with(fd, err);
     }
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   }
   SetIoTimeouts(fd);
   fd_ = fd;
+  connect_error_ = {};
   return 0;
 }
 

@@ -23,6 +23,18 @@
 
 namespace net {
 
+// Why the last Connect failed, for callers that name the cause.
+struct ConnectError {
+  enum Kind { kNone, kBadPort, kUnresolved, kRefused, kTimedOut, kCancelled, kOther } kind = kNone;
+  int os_error = 0;  // errno where one applies
+};
+
+// Looks a host name up (never called for dotted addresses): true with the
+// IPv4 address in network byte order. Null (the default): the system's host
+// lookup. Tests install one so that no name query leaves the machine.
+using NameResolver = bool (*)(const std::string& name, uint32_t* address);
+void SetNameResolver(NameResolver resolver);
+
 class SocketClient {
  public:
   static constexpr int kIoTimeoutMs = 30000;  // one read or write at most
@@ -38,6 +50,8 @@ class SocketClient {
   // When cancel_fd is given (>= 0), the connect also gives up as soon as that
   // descriptor becomes readable (a stream thread asked to stop).
   int Connect(int port, std::string_view address, int timeout_s, int cancel_fd = -1);
+  // Why the last Connect of this client failed (kNone after a success).
+  ConnectError last_connect_error() const { return connect_error_; }
 
   // Reads and drops whatever has already arrived, 256 bytes at a time.
   void ClearReceiveBuffer();
@@ -90,6 +104,7 @@ class SocketClient {
   // Atomic so that a connection test from another thread (IsImageConnected
   // while the stream thread reconnects) reads a whole handle.
   std::atomic<int> fd_{-1};
+  ConnectError connect_error_;
 };
 
 }  // namespace net

@@ -1,0 +1,17 @@
+#include "api/automation.h"
+
+#include "api/camera_impl.h"
+
+namespace tavik::internal {
+
+struct CameraAccess {
+  static Camera::Impl& Of(Camera& c) { return *c.impl_; }
+};
+
+void WithControl(Camera& camera, const std::function<void(CGif89a3& control)>& use) {
+  Camera::Impl& d = CameraAccess::Of(camera);
+  std::lock_guard<std::mutex> lock(d.call_mu);
+  use(*d.control);
+}
+
+}  // namespace tavik::internal

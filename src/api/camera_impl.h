@@ -1,0 +1,47 @@
+// What a tavik::Camera holds: one control with a headless surface (its own
+// control window and host window), the stream watch, and the event pump.
+//
+// Threads: every Camera call holds `call_mu` for its whole length, so calls
+// on one Camera never overlap; the observers read the watch, the control's
+// atomic fields or `open` without it.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "api/event_pump.h"
+#include "api/stream_watch.h"
+#include "control/gif89a3.h"
+#include "tavik/camera.h"
+
+namespace tavik {
+
+struct Camera::Impl {
+  Impl();
+  ~Impl();
+
+  // The notification the control posted, as an Event (on the event thread).
+  Event Translate(const win::Message& m);
+
+  // Under call_mu.
+  Status StartPlayLocked();
+  void StopLocked();
+  Status RequireOpen() const;
+
+  std::mutex call_mu;
+  std::atomic<bool> open{false};
+  bool config_read = false;
+  // StartRecording started the video, so StopRecording stops it again.
+  bool recording_started_play = false;
+  int32_t motion_mode_before_recording = 0;
+
+  // Made in this order and taken down in reverse (see ~Impl): the watch
+  // outlives the control's threads that call it, the pump outlives the
+  // watch's pushes.
+  std::unique_ptr<CGif89a3> control;
+  std::unique_ptr<internal::EventPump> pump;
+  std::unique_ptr<internal::StreamWatch> watch;
+  win::HWND control_window = 0;
+};
+
+}  // namespace tavik
