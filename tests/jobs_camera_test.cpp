@@ -135,7 +135,7 @@ TEST_F(CameraJobs, TimeSetsAndReadsTheClock) {
   Ran r = Run(RunTimeCommand, {"--set", "2024-02-29 13:05:09", "--json"});
   ASSERT_EQ(r.rc, 0) << r.err;
   // Read back at once: the second may have moved on.
-  EXPECT_EQ(r.out.rfind("{\"time\":\"2024-02-29 13:05:", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("{\"time\":\"2024-02-29T13:05:", 0), 0u) << r.out;
   camsim::DateTime now = state_->Now();
   EXPECT_EQ(now.year, 2024);
   EXPECT_EQ(now.month, 2);
@@ -145,7 +145,7 @@ TEST_F(CameraJobs, TimeSetsAndReadsTheClock) {
 
   r = Run(RunTimeCommand, {});
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("2024-02-29 13:05:", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("2024-02-29T13:05:", 0), 0u) << r.out;
   EXPECT_EQ(r.out.size(), 20u) << r.out;
 }
 
@@ -166,7 +166,9 @@ TEST_F(CameraJobs, SnapshotWritesAJpegThatDecodes) {
   // Nowhere to write: a failure, and no file left behind.
   r = Run(RunSnapshotCommand, {"--out", Path("missing/dir.jpg")});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("could not write"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot write " + Path("missing/dir.jpg") + ": No such file or directory"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
@@ -185,24 +187,23 @@ TEST_F(CameraJobs, RecordWritesAnAviThatFfprobeReads) {
   Ran r = Run(RunRecordCommand, {"--out", avi, "--seconds", "2", "--kbps", "200", "--json"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const std::string size = std::to_string(fs::file_size(avi));
-  EXPECT_EQ(r.out.rfind("{\"file\":\"" + avi + "\",\"bytes\":" + size + ",\"frames\":", 0), 0u) << r.out;
-  const long frames = std::atol(r.out.substr(r.out.rfind(':') + 1).c_str());
-  EXPECT_GE(frames, 5);  // about 10 pictures a second for 2 s
+  EXPECT_EQ(r.out.rfind("{\"file\":\"" + avi + "\",\"bytes\":" + size + ",\"pictures\":", 0), 0u) << r.out;
+  const long pictures = std::atol(r.out.substr(r.out.find("\"pictures\":") + 11).c_str());
+  const long frames = std::atol(r.out.substr(r.out.find("\"frames\":") + 9).c_str());
+  EXPECT_GE(pictures, 5);  // about 10 pictures a second for 2 s
   // ffprobe decodes the same number of pictures; the time line has 30 slots
   // a second, the empty ones holding the previous picture.
-  EXPECT_EQ(
-      Shell(
-          "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=codec_name,nb_read_frames "
-          "-of csv=p=0 '" +
-          avi + "'"),
-      "msmpeg4v3," + std::to_string(frames) + "\n");
+  EXPECT_EQ(Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                  "stream=codec_name,nb_read_frames,nb_frames -of csv=p=0 '" +
+                  avi + "'"),
+            "msmpeg4v3," + std::to_string(frames) + "," + std::to_string(pictures) + "\n");
 }
 
 TEST_F(CameraJobs, RecordThatCannotStartSaysWhy) {
   const auto t0 = std::chrono::steady_clock::now();
   Ran r = Run(RunRecordCommand, {"--out", Path("missing/clip.avi"), "--seconds", "1"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("recording did not start: the AVI file or its compressed stream could not be made"),
+  EXPECT_NE(r.err.find("cannot write " + Path("missing/clip.avi") + ": No such file or directory"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, "");
@@ -257,7 +258,7 @@ TEST(JobUsage, CommandLinesAreCheckedFirst) {
        2},
       {"snapshot rotate range", RunSnapshotCommand, {"--host", "h", "--out", "f.jpg", "--rotate", "400"}, 2},
       {"record help", RunRecordCommand, {"--help"}, 0},
-      {"record without seconds", RunRecordCommand, {"--host", "h", "--out", "f.avi"}, 2},
+      {"record seconds not a number", RunRecordCommand, {"--host", "h", "--out", "f.avi", "--seconds", "5s"}, 2},
       {"record zero seconds", RunRecordCommand, {"--host", "h", "--out", "f.avi", "--seconds", "0"}, 2},
       {"record other rate",
        RunRecordCommand,

@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr char kJob[] = "tavik config";
 constexpr char kUsage[] =
     "usage: tavik config --host HOST [--user U] [--password P] [--json] [--show-passwords]\n"
     "                    [--set NAME=VALUE ...]\n"
@@ -20,6 +21,12 @@ constexpr char kUsage[] =
     "changes one value (text or number, by the name) and the block is written back.\n"
     "Secret values print as ******** unless --show-passwords is given. The password\n"
     "may also come from $TAVIK_PASSWORD.\n";
+
+struct Options {
+  cli::CameraOptions cam;
+  bool json = false;
+  bool show_passwords = false;
+};
 
 bool IsSecret(std::string_view name) {
   return name.find("Password") != std::string_view::npos || name.starts_with("WlanWEPKey");
@@ -30,7 +37,7 @@ bool IsTriggerName(std::string_view name) { return name.starts_with("Trigger") &
 // Sets one value: as text first; a number name refuses a text with a type
 // mismatch, and then the value is given as an integer.
 HRESULT SetValue(CGif89a3& c, const std::string& name, const std::string& value) {
-  com::Bstr n = jobs::Wide(name);
+  com::Bstr n = cli::Wide(name);
   com::Variant text = com::Variant::Str(com::Utf8ToUtf16(value));
   HRESULT hr = c.SetConfigValue(n.get(), text.get());
   if (hr != DISP_E_TYPEMISMATCH) return hr;
@@ -63,13 +70,13 @@ struct Printer {
   }
 };
 
-void PrintAll(CGif89a3& c, const jobs::CameraOptions& o) {
+void PrintAll(CGif89a3& c, const Options& o) {
   Printer p{o.json};
   p.Begin();
   // Trigger fields are shown for both records (TriggerIndex 0 and 1, and
   // both output-time entries); user records are the users job's business.
   auto show = [&](std::string_view name, const std::string& key) {
-    com::Bstr n = jobs::Wide(std::string(name));
+    com::Bstr n = cli::Wide(std::string(name));
     VARIANT v;
     VariantInit(&v);
     if (c.GetConfigValue(n.get(), &v) == S_OK && (v.vt == VT_I2 || v.vt == VT_I4)) {
@@ -78,7 +85,7 @@ void PrintAll(CGif89a3& c, const jobs::CameraOptions& o) {
     }
     BSTR b = nullptr;
     if (c.GetConfigValueBSTR(n.get(), &b) == S_OK && b) {
-      std::string text = jobs::Narrow(b);
+      std::string text = tools::Narrow(b);
       p.Text(key, IsSecret(name) && !o.show_passwords && !text.empty() ? "********" : text);
     }
   };
@@ -92,10 +99,10 @@ void PrintAll(CGif89a3& c, const jobs::CameraOptions& o) {
       continue;
     }
     for (int t = 0; t < 2; ++t) {
-      c.SetConfigValue(jobs::Wide("TriggerIndex").get(), com::Variant::I2(int16_t(t)).get());
+      c.SetConfigValue(cli::Wide("TriggerIndex").get(), com::Variant::I2(int16_t(t)).get());
       if (name == "TriggerOutputTime") {
         for (int e = 0; e < 2; ++e) {
-          c.SetConfigValue(jobs::Wide("TriggerOutputTimeIndex").get(), com::Variant::I2(int16_t(e)).get());
+          c.SetConfigValue(cli::Wide("TriggerOutputTimeIndex").get(), com::Variant::I2(int16_t(e)).get());
           show(name, std::string(name) + "[" + std::to_string(t) + "][" + std::to_string(e) + "]");
         }
       } else {
@@ -109,25 +116,24 @@ void PrintAll(CGif89a3& c, const jobs::CameraOptions& o) {
 }  // namespace
 
 int RunConfigCommand(int argc, char** argv) {
-  jobs::CameraOptions o;
-  if (!jobs::ParseCameraOptions(argc, argv, &o, kUsage)) return 2;
+  Options o;
+  std::vector<std::string> set_args;
+  std::vector<cli::Option> opts{{"--json", nullptr, &o.json},
+                                {"--show-passwords", nullptr, &o.show_passwords},
+                                {"--set", nullptr, nullptr, &set_args}};
+  o.cam.AddTo(&opts);
+  if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
+    return rc == cli::kHelpShown ? cli::kOk : rc;
+  if (!o.cam.Check(kJob, kUsage)) return cli::kUsage;
   std::vector<std::pair<std::string, std::string>> sets;
-  for (size_t i = 0; i < o.rest.size(); ++i) {
-    if (o.rest[i] == "--set" && i + 1 < o.rest.size()) {
-      const std::string& kv = o.rest[++i];
-      size_t eq = kv.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        std::fprintf(stderr, "tavik config: --set wants NAME=VALUE, got \"%s\"\n", kv.c_str());
-        return 2;
-      }
-      sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
-    } else {
-      std::fprintf(stderr, "tavik config: unexpected argument \"%s\"\n%s", o.rest[i].c_str(), kUsage);
-      return 2;
-    }
+  for (const std::string& kv : set_args) {
+    size_t eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0)
+      return cli::UsageError(kJob, "--set wants NAME=VALUE, got \"" + kv + "\"", kUsage);
+    sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
   }
   CGif89a3 c;
-  if (!jobs::OpenAndRead(c, o, "tavik config")) return 1;
+  if (!jobs::OpenAndRead(c, o.cam, kJob)) return 1;
   if (!sets.empty()) {
     for (const auto& [name, value] : sets) {
       HRESULT hr = SetValue(c, name, value);
@@ -144,7 +150,7 @@ int RunConfigCommand(int argc, char** argv) {
         return 1;
       }
     }
-    if (!jobs::WriteBack(c, "tavik config")) return 1;
+    if (!jobs::WriteBack(c, kJob)) return 1;
   }
   PrintAll(c, o);
   return 0;

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "job_args.h"
 #include "json_writer.h"
+#include "time_text.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr char kUsage[] =
     "usage: tavik io --host HOST[:PORT] [--user U] [--password P] [--out1 0|1] [--out2 0|1] [--json]\n"
     "Switches the outputs that are given, then reads the camera's real-time data and\n"
     "prints inputs, outputs, the image-upload and image-e-mail switches and the\n"
-    "camera's time. Inputs are reported by cameras in TCP mode only (n/a otherwise).\n"
+    "camera's time (ISO 8601 local time). Inputs are reported by cameras in TCP mode only (n/a otherwise).\n"
     "The password may also come from $TAVIK_PASSWORD.\n"
     "Exit status: 0 done, 1 when reading or switching failed (an output that does\n"
     "not read back as asked counts as failed), 2 on a bad command line.\n";
@@ -66,7 +67,7 @@ int RunIoCommand(int argc, char** argv) {
   const long o1 = cli::Number(c, &CGif89a3::get_IOOut1), o2 = cli::Number(c, &CGif89a3::get_IOOut2);
   const long upload = cli::Number(c, &CGif89a3::get_ImageUpload);
   const long email = cli::Number(c, &CGif89a3::get_EmailImage);
-  const std::string time = cli::Text(c, &CGif89a3::get_TimeString);
+  const std::string time = tools::IsoFromCameraText(cli::Text(c, &CGif89a3::get_TimeString));
   if (json) {
     auto in = [&](long v) { return inputs ? std::to_string(v) : std::string("null"); };
     std::printf(

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "address_text.h"
 #include "commands.h"
 #include "job_args.h"
 
@@ -15,9 +16,9 @@ namespace {
 
 constexpr char kJob[] = "tavik set-address";
 constexpr char kUsage[] =
-    "usage: tavik set-address --mac A.B.C.D.E.F --ip X --mask M [--gateway G] [--multicast]\n"
-    "Sets the address of the camera with that MAC (six decimal numbers, as 'tavik\n"
-    "search' shows it). By default by broadcast datagram (up to three tries of 3 s);\n"
+    "usage: tavik set-address --mac MAC --ip X --mask M [--gateway G] [--multicast]\n"
+    "Sets the address of the camera with that MAC (00:50:C2:01:02:03, or six dotted\n"
+    "decimals as 'tavik search' shows it: 0.80.194.1.2.3). By default by broadcast datagram (up to three tries of 3 s);\n"
     "with --multicast by the multicast protocol, after a multicast search (at least\n"
     "10 s per local address) that finds the local address to speak from.\n"
     "Exit status: 0 when the camera took the address, 1 when it did not answer or\n"
@@ -36,14 +37,15 @@ int RunSetAddressCommand(int argc, char** argv) {
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
   if (!mac || !ip || !mask) return cli::UsageError(kJob, "--mac, --ip and --mask are required", kUsage);
-  if (!cli::IsDotted(*mac, 6)) return cli::UsageError(kJob, "bad MAC address '" + *mac + "'", kUsage);
-  if (!cli::IsDotted(*ip, 4)) return cli::UsageError(kJob, "bad IPv4 address '" + *ip + "'", kUsage);
-  if (!cli::IsDotted(*mask, 4)) return cli::UsageError(kJob, "bad mask '" + *mask + "'", kUsage);
-  if (gateway && !cli::IsDotted(*gateway, 4))
+  const auto parsed_mac = tools::ParseMac(*mac);
+  if (!parsed_mac) return cli::UsageError(kJob, "bad MAC address '" + *mac + "'", kUsage);
+  if (!tools::IsIpv4(*ip)) return cli::UsageError(kJob, "bad IPv4 address '" + *ip + "'", kUsage);
+  if (!tools::IsIpv4(*mask)) return cli::UsageError(kJob, "bad mask '" + *mask + "'", kUsage);
+  if (gateway && !tools::IsIpv4(*gateway))
     return cli::UsageError(kJob, "bad gateway '" + *gateway + "'", kUsage);
 
   CGif89a3 c;
-  c.put_MACAddress(cli::Wide(*mac).get());
+  c.put_MACAddress(cli::Wide(tools::DottedMac(*parsed_mac)).get());
   com::Bstr bip = cli::Wide(*ip), bmask = cli::Wide(*mask);
   com::Bstr bgw = gateway ? cli::Wide(*gateway) : com::Bstr();  // absent: 0.0.0.0
   LONG r = 0, err = 0;
@@ -67,7 +69,7 @@ int RunSetAddressCommand(int argc, char** argv) {
       return cli::kFailed;
     }
   }
-  std::printf("%s: %s mask %s gateway %s\n", mac->c_str(), ip->c_str(), mask->c_str(),
+  std::printf("%s: %s mask %s gateway %s\n", tools::DottedMac(*parsed_mac).c_str(), ip->c_str(), mask->c_str(),
               gateway ? gateway->c_str() : "0.0.0.0");
   return cli::kOk;
 }

@@ -3,18 +3,17 @@
 // or, with --raw, the JPEG bytes as the camera sent them.
 //
 // The file appears whole or not at all: the picture goes to a temporary file
-// beside FILE, which is renamed over FILE once it is complete.
-#include <unistd.h>
-
+// beside FILE (output_file.h), which is renamed over FILE once it is
+// complete.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "commands.h"
 #include "job_args.h"
+#include "json_writer.h"
+#include "output_file.h"
 #include "session/snapshot.h"
 
 namespace {
@@ -23,12 +22,15 @@ constexpr char kJob[] = "tavik snapshot";
 constexpr char kUsage[] =
     "usage: tavik snapshot --host HOST[:PORT] [--user U] [--password P] --out FILE\n"
     "                      [--stamp] [--rotate DEGREES] [--mirror] [--raw] [--wait SECONDS]\n"
+    "                      [--json]\n"
     "Plays the live video and writes the next picture to FILE as a JPEG file, as the\n"
     "control shows it: --rotate turns it (any angle), --mirror flips it left to right,\n"
     "--stamp draws the camera's date and time on it. --raw writes the last received\n"
     "picture as the camera sent it instead (its JPEG data only; none of the three\n"
-    "apply). --wait bounds the wait for the picture (default 10 s). The password may\n"
-    "also come from $TAVIK_PASSWORD.\n"
+    "apply). --wait bounds the wait for the picture (default 10 s). FILE must be a\n"
+    "regular file or a new name (not a directory, device, FIFO, socket or symbolic\n"
+    "link); it appears whole or not at all. FILE - writes the JPEG to standard\n"
+    "output. The password may also come from $TAVIK_PASSWORD.\n"
     "Exit status: 0 written, 1 no picture in time or FILE not writable, 2 on a bad\n"
     "command line.\n";
 
@@ -37,12 +39,6 @@ constexpr uint32_t kSnapshotWritten = 1026;  // WM_USER + 2, posted after Captur
 // Capture's file name field holds 259 bytes.
 constexpr size_t kMaxCapturePath = 259;
 
-std::string TempBeside(const std::string& out) {
-  std::filesystem::path p(out);
-  std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
-  return (dir / (".tavik-snapshot-" + std::to_string(getpid()) + ".jpg")).string();
-}
-
 // The JPEG data of a picture as the stream handed it on: from the HTTP stream
 // the bytes after the end-of-image marker are the part's boundary, not image.
 size_t JpegLength(const std::vector<uint8_t>& b, size_t n) {
@@ -50,13 +46,6 @@ size_t JpegLength(const std::vector<uint8_t>& b, size_t n) {
   for (size_t i = n - 1; i >= 1; --i)
     if (b[i - 1] == 0xFF && b[i] == 0xD9) return i + 1;
   return n;
-}
-
-bool WriteFile(const std::string& path, const uint8_t* bytes, size_t n) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes, 1, n, f) == n;
-  return std::fclose(f) == 0 && ok;
 }
 
 // Waits for message `msg` on the host window until the deadline.
@@ -75,13 +64,14 @@ bool WaitMessage(win::HWND host, uint32_t msg, std::chrono::steady_clock::time_p
 int RunSnapshotCommand(int argc, char** argv) {
   cli::CameraOptions cam;
   std::optional<std::string> out, rotate, wait;
-  bool stamp = false, mirror = false, raw = false;
+  bool stamp = false, mirror = false, raw = false, json = false;
   std::vector<cli::Option> opts{{"--out", &out},
                                 {"--rotate", &rotate},
                                 {"--wait", &wait},
                                 {"--stamp", nullptr, &stamp},
                                 {"--mirror", nullptr, &mirror},
-                                {"--raw", nullptr, &raw}};
+                                {"--raw", nullptr, &raw},
+                                {"--json", nullptr, &json}};
   cam.AddTo(&opts);
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
@@ -95,7 +85,13 @@ int RunSnapshotCommand(int argc, char** argv) {
   if (raw && (stamp || mirror || rotate))
     return cli::UsageError(
         kJob, "--raw takes the picture as sent: --stamp, --rotate and --mirror do not apply", kUsage);
-  const std::string temp = TempBeside(*out);
+  std::string err;
+  auto file = tools::OutputFile::Open(*out, &err);
+  if (!file) {
+    std::fprintf(stderr, "%s: %s\n", kJob, err.c_str());
+    return cli::kFailed;
+  }
+  const std::string& temp = file->temp_path();
   if (!raw && temp.size() > kMaxCapturePath)
     return cli::UsageError(kJob, "the path of FILE is too long", kUsage);
 
@@ -115,27 +111,31 @@ int RunSnapshotCommand(int argc, char** argv) {
       std::fprintf(stderr, "%s: no picture within %ld s\n", kJob, wait_s);
       return cli::kFailed;
     }
-    written = WriteFile(temp, bytes.data(), JpegLength(bytes, size_t(n)));
+    written = file->Write(std::span<const uint8_t>(bytes.data(), JpegLength(bytes, size_t(n))), &err);
   } else {
     LONG r = 0;
     c.Capture(cli::Wide(temp).get(), &r);
     if (!WaitMessage(windows.host(), kSnapshotWritten, deadline)) {
       std::fprintf(stderr, "%s: no picture within %ld s\n", kJob, wait_s);
       c.Stop();  // no capture lands after this
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
       return cli::kFailed;
     }
-    std::error_code ec;
-    written = std::filesystem::file_size(temp, ec) > 0 && !ec;
+    // The control reports no write failure; an empty file is one.
+    written = file->size() > 0;
+    if (!written) err = "cannot write " + *out + ": the picture could not be written";
   }
   c.Stop();
-  std::error_code ec;
-  if (!written || (std::filesystem::rename(temp, *out, ec), ec)) {
-    std::filesystem::remove(temp, ec);
-    std::fprintf(stderr, "%s: could not write %s\n", kJob, out->c_str());
+  const uintmax_t size = file->size();
+  if (!written || !file->Commit(&err)) {
+    std::fprintf(stderr, "%s: %s\n", kJob, err.c_str());
     return cli::kFailed;
   }
-  std::printf("%s: %ju bytes\n", out->c_str(), std::uintmax_t(std::filesystem::file_size(*out, ec)));
+  // With the picture on standard output the summary goes with the messages.
+  std::FILE* summary = file->to_stdout() ? stderr : stdout;
+  const std::string shown = file->to_stdout() ? "standard output" : *out;
+  if (json)
+    std::fprintf(summary, "{\"file\":%s,\"bytes\":%ju}\n", shell::JsonString(*out).c_str(), size);
+  else
+    std::fprintf(summary, "%s: %ju bytes\n", shown.c_str(), size);
   return cli::kOk;
 }

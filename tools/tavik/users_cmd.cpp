@@ -10,11 +10,18 @@
 
 namespace {
 
+constexpr char kJob[] = "tavik users";
 constexpr char kUsage[] =
     "usage: tavik users --host HOST [--user U] [--password P] [--json] [--show-passwords]\n"
     "                   list | add NAME PASSWORD PRIVILEGE | delete INDEX\n"
     "Account passwords are shown only with --show-passwords. The camera password may\n"
     "also come from $TAVIK_PASSWORD.\n";
+
+struct Options {
+  cli::CameraOptions cam;
+  bool json = false;
+  bool show_passwords = false;
+};
 
 bool ParseShort(const std::string& s, SHORT* out) {
   char* end = nullptr;
@@ -24,7 +31,7 @@ bool ParseShort(const std::string& s, SHORT* out) {
   return true;
 }
 
-int List(CGif89a3& c, const jobs::CameraOptions& o) {
+int List(CGif89a3& c, const Options& o) {
   SHORT n = 0;
   c.GetUserCount(&n);
   if (o.json) std::fputs("[", stdout);
@@ -34,7 +41,7 @@ int List(CGif89a3& c, const jobs::CameraOptions& o) {
     LONG r = 0;
     c.GetUser(i, &name, &pw, &priv, &r);
     if (r != -1) continue;
-    std::string user = jobs::Narrow(name), password = jobs::Narrow(pw);
+    std::string user = tools::Narrow(name), password = tools::Narrow(pw);
     if (o.json) {
       std::printf("%s{\"index\":%d,\"name\":%s,\"privilege\":%d", i ? "," : "", int(i),
                   shell::JsonString(user).c_str(), int(priv));
@@ -53,9 +60,13 @@ int List(CGif89a3& c, const jobs::CameraOptions& o) {
 }  // namespace
 
 int RunUsersCommand(int argc, char** argv) {
-  jobs::CameraOptions o;
-  if (!jobs::ParseCameraOptions(argc, argv, &o, kUsage)) return 2;
-  const std::vector<std::string>& a = o.rest;
+  Options o;
+  std::vector<std::string> a;
+  std::vector<cli::Option> opts{{"--json", nullptr, &o.json}, {"--show-passwords", nullptr, &o.show_passwords}};
+  o.cam.AddTo(&opts);
+  if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage, &a); rc != cli::kOk)
+    return rc == cli::kHelpShown ? cli::kOk : rc;
+  if (!o.cam.Check(kJob, kUsage)) return cli::kUsage;
   SHORT index = 0, priv = 0;
   const bool list = a.size() == 1 && a[0] == "list";
   const bool add = a.size() == 4 && a[0] == "add" && ParseShort(a[3], &priv);
@@ -65,13 +76,13 @@ int RunUsersCommand(int argc, char** argv) {
     return 2;
   }
   CGif89a3 c;
-  if (!jobs::OpenAndRead(c, o, "tavik users")) return 1;
+  if (!jobs::OpenAndRead(c, o.cam, kJob)) return 1;
   SHORT n = 0;
   c.GetUserCount(&n);
   if (list) return List(c, o);
   LONG r = 0;
   if (add) {
-    c.AddUser(jobs::Wide(a[1]).get(), jobs::Wide(a[2]).get(), priv, &r);
+    c.AddUser(cli::Wide(a[1]).get(), cli::Wide(a[2]).get(), priv, &r);
     if (r != -1) {
       std::fputs("tavik users: the table is full (64 accounts)\n", stderr);
       return 1;
@@ -83,6 +94,6 @@ int RunUsersCommand(int argc, char** argv) {
       return 1;
     }
   }
-  if (!jobs::WriteBack(c, "tavik users")) return 1;
+  if (!jobs::WriteBack(c, kJob)) return 1;
   return List(c, o);
 }
