@@ -8,6 +8,7 @@
 #include "camera_job.h"
 #include "commands.h"
 #include "config/named_values.h"
+#include "config_check.h"
 #include "json_writer.h"
 #include "platform/com/variant.h"
 
@@ -19,8 +20,13 @@ constexpr char kUsage[] =
     "                    [--set NAME=VALUE ...]\n"
     "Reads the camera's configuration block and prints every named value. Each --set\n"
     "changes one value (text or number, by the name) and the block is written back.\n"
+    "Every value is checked first against its field (a number's range, a text's\n"
+    "length in bytes, an address's form; MAC as 00:50:C2:01:02:03 or 0.80.194.1.2.3):\n"
+    "one that does not fit is refused with the limits named and nothing is sent.\n"
     "Secret values print as ******** unless --show-passwords is given. The password\n"
-    "may also come from $TAVIK_PASSWORD.\n";
+    "may also come from $TAVIK_PASSWORD.\n"
+    "Exit status: 0 done, 1 when the camera could not be read or written, 2 on a bad\n"
+    "command line or a value that does not fit.\n";
 
 struct Options {
   cli::CameraOptions cam;
@@ -34,17 +40,12 @@ bool IsSecret(std::string_view name) {
 
 bool IsTriggerName(std::string_view name) { return name.starts_with("Trigger") && name != "TriggerIndex"; }
 
-// Sets one value: as text first; a number name refuses a text with a type
-// mismatch, and then the value is given as an integer.
-HRESULT SetValue(CGif89a3& c, const std::string& name, const std::string& value) {
+// Sets one checked value as the name wants it: a text or an integer.
+HRESULT SetValue(CGif89a3& c, const std::string& name, const jobs::ConfigSetting& value) {
   com::Bstr n = cli::Wide(name);
-  com::Variant text = com::Variant::Str(com::Utf8ToUtf16(value));
-  HRESULT hr = c.SetConfigValue(n.get(), text.get());
-  if (hr != DISP_E_TYPEMISMATCH) return hr;
-  char* end = nullptr;
-  long v = std::strtol(value.c_str(), &end, 0);
-  if (value.empty() || *end) return DISP_E_TYPEMISMATCH;
-  return c.SetConfigValue(n.get(), com::Variant::I4(int32_t(v)).get());
+  if (const auto* text = std::get_if<std::string>(&value))
+    return c.SetConfigValue(n.get(), com::Variant::Str(com::Utf8ToUtf16(*text)).get());
+  return c.SetConfigValue(n.get(), com::Variant::I4(int32_t(uint32_t(std::get<long long>(value)))).get());
 }
 
 struct Printer {
@@ -125,29 +126,28 @@ int RunConfigCommand(int argc, char** argv) {
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
   if (!o.cam.Check(kJob, kUsage)) return cli::kUsage;
-  std::vector<std::pair<std::string, std::string>> sets;
+  // Every value is checked before the camera is asked anything.
+  std::vector<std::pair<std::string, jobs::ConfigSetting>> sets;
   for (const std::string& kv : set_args) {
     size_t eq = kv.find('=');
     if (eq == std::string::npos || eq == 0)
       return cli::UsageError(kJob, "--set wants NAME=VALUE, got \"" + kv + "\"", kUsage);
-    sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    const std::string name = kv.substr(0, eq);
+    jobs::ConfigCheck check = jobs::CheckConfigValue(name, kv.substr(eq + 1));
+    if (!check.ok) {
+      std::fprintf(stderr, "%s: %s; nothing was changed\n", kJob, check.why.c_str());
+      return cli::kUsage;
+    }
+    sets.emplace_back(name, std::move(check.value));
   }
   CGif89a3 c;
   if (!jobs::OpenAndRead(c, o.cam, kJob)) return 1;
   if (!sets.empty()) {
     for (const auto& [name, value] : sets) {
-      HRESULT hr = SetValue(c, name, value);
-      if (hr == E_INVALIDARG) {
-        std::fprintf(stderr, "tavik config: unknown name or value out of range: %s\n", name.c_str());
-        return 1;
-      }
-      if (hr == DISP_E_TYPEMISMATCH) {
-        std::fprintf(stderr, "tavik config: %s wants a number\n", name.c_str());
-        return 1;
-      }
-      if (hr == S_FALSE) {
-        std::fprintf(stderr, "tavik config: %s: a part is above 255 or missing\n", name.c_str());
-        return 1;
+      if (HRESULT hr = SetValue(c, name, value); hr != S_OK) {  // the checks above make this rare
+        std::fprintf(stderr, "%s: the control refused %s (HRESULT 0x%08X); nothing was written\n", kJob,
+                     name.c_str(), unsigned(hr));
+        return cli::kFailed;
       }
     }
     if (!jobs::WriteBack(c, kJob)) return 1;

@@ -8,7 +8,9 @@
 namespace shell {
 
 // Waits up to wait_ms for a first picture; returns the bytes written, 0 when
-// there was no picture, -1 when the file could not be written.
-long SaveLastPicture(session::PictureBuffers& pictures, const std::string& path, int wait_ms);
+// there was no picture, -1 when the file could not be written (*error says
+// why). The file is written as every tool writes one (output_file.h).
+long SaveLastPicture(session::PictureBuffers& pictures, const std::string& path, int wait_ms,
+                     std::string* error);
 
 }  // namespace shell

@@ -350,8 +350,10 @@ int RunScript(CGif89a3& control, std::istream& in, const Options& options, std::
           }
           break;
         case StatementKind::kSavePicture: {
-          long n = SaveLastPicture(control.pictures, p.st.path, 3000);
+          std::string why;
+          long n = SaveLastPicture(control.pictures, p.st.path, 3000, &why);
           std::lock_guard<std::mutex> lock(out_mu);
+          if (n < 0) std::fprintf(err, "tavik shell: line %d: %s\n", p.st.line, why.c_str());
           if (options.json)
             std::fprintf(out, "{\"statement\": \"save-picture\", \"file\": %s, \"bytes\": %ld}\n",
                          JsonString(p.st.path).c_str(), n);

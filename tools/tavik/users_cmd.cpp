@@ -6,16 +6,21 @@
 
 #include "camera_job.h"
 #include "commands.h"
+#include "config/config_layout.h"
 #include "json_writer.h"
+#include "platform/com/codepage.h"
 
 namespace {
 
 constexpr char kJob[] = "tavik users";
 constexpr char kUsage[] =
     "usage: tavik users --host HOST [--user U] [--password P] [--json] [--show-passwords]\n"
-    "                   list | add NAME PASSWORD PRIVILEGE | delete INDEX\n"
-    "Account passwords are shown only with --show-passwords. The camera password may\n"
-    "also come from $TAVIK_PASSWORD.\n";
+    "                   [--strict] list | add NAME PASSWORD PRIVILEGE | delete INDEX\n"
+    "Account passwords are shown only with --show-passwords. The camera keeps 12 bytes\n"
+    "of a name and 8 of a password: add warns when it would cut one, and refuses with\n"
+    "--strict. The camera password may also come from $TAVIK_PASSWORD.\n"
+    "Exit status: 0 done, 1 when the camera could not be read or written or has no\n"
+    "such account, 2 on a bad command line.\n";
 
 struct Options {
   cli::CameraOptions cam;
@@ -29,6 +34,26 @@ bool ParseShort(const std::string& s, SHORT* out) {
   if (s.empty() || *end || v < -32768 || v > 32767) return false;
   *out = SHORT(v);
   return true;
+}
+
+// The camera's user record keeps 12 bytes of a name and 8 of a password, in
+// the control's code page. An empty name makes no account.
+bool CheckAccount(const std::string& name, const std::string& password, bool strict) {
+  if (name.empty()) {
+    std::fprintf(stderr, "%s: an account needs a name\n", kJob);
+    return false;
+  }
+  bool fits = true;
+  auto check = [&](const char* what, const std::string& text, size_t width) {
+    const size_t bytes = com::BstrToAnsi(cli::Wide(text).get()).size();
+    if (bytes <= width) return;
+    fits = false;
+    std::fprintf(stderr, "%s: %s: the camera keeps %zu bytes of a %s, this one has %zu%s\n", kJob,
+                 strict ? "refused" : "warning", width, what, bytes, strict ? "" : "; it is cut");
+  };
+  check("name", name, config::kUserNameWidth);
+  check("password", password, config::kUserPasswordWidth);
+  return fits || !strict;
 }
 
 int List(CGif89a3& c, const Options& o) {
@@ -62,7 +87,10 @@ int List(CGif89a3& c, const Options& o) {
 int RunUsersCommand(int argc, char** argv) {
   Options o;
   std::vector<std::string> a;
-  std::vector<cli::Option> opts{{"--json", nullptr, &o.json}, {"--show-passwords", nullptr, &o.show_passwords}};
+  bool strict = false;
+  std::vector<cli::Option> opts{{"--json", nullptr, &o.json},
+                                {"--show-passwords", nullptr, &o.show_passwords},
+                                {"--strict", nullptr, &strict}};
   o.cam.AddTo(&opts);
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage, &a); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
@@ -71,10 +99,9 @@ int RunUsersCommand(int argc, char** argv) {
   const bool list = a.size() == 1 && a[0] == "list";
   const bool add = a.size() == 4 && a[0] == "add" && ParseShort(a[3], &priv);
   const bool del = a.size() == 2 && a[0] == "delete" && ParseShort(a[1], &index);
-  if (!list && !add && !del) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (!list && !add && !del)
+    return cli::UsageError(kJob, "say list, add NAME PASSWORD PRIVILEGE or delete INDEX", kUsage);
+  if (add && !CheckAccount(a[1], a[2], strict)) return cli::kUsage;
   CGif89a3 c;
   if (!jobs::OpenAndRead(c, o.cam, kJob)) return 1;
   SHORT n = 0;
