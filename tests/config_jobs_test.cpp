@@ -64,18 +64,18 @@ TEST_F(Jobs, ConfigRefusesValuesThatDoNotFitBeforeAnythingIsSent) {
     std::string set, message;
   };
   const std::vector<Case> cases = {
-      {"ImageBrightness=99999", "ImageBrightness holds a 16-bit number (-32768 to 65535); 99999 does not fit"},
-      {"ImageBrightness=-32769", "ImageBrightness holds a 16-bit number (-32768 to 65535); -32769 does not fit"},
-      {"DeviceType=4294967296", "DeviceType holds a 32-bit number (-2147483648 to 4294967295)"},
-      {"ImageHue=high", "ImageHue wants a number"},
-      {"UserIndex=64", "UserIndex holds a user record number (0 to 63)"},
-      {"ImageVideoSource=2", "ImageVideoSource holds one bit (0 to 1)"},
+      {"ImageBrightness=99999", "ImageBrightness takes numbers from -32768 to 65535; 99999 does not fit"},
+      {"ImageBrightness=-32769", "ImageBrightness takes numbers from -32768 to 65535; -32769 does not fit"},
+      {"DeviceType=4294967296", "DeviceType takes numbers from -2147483648 to 4294967295"},
+      {"ImageHue=high", "ImageHue takes numbers from -32768 to 65535, not \"high\""},
+      {"UserIndex=64", "UserIndex takes numbers from 0 to 63; 64 does not fit"},
+      {"ImageVideoSource=2", "ImageVideoSource takes numbers from 0 to 1"},
       {"SysName=" + std::string(33, 'n'), "SysName holds at most 32 bytes; the value has 33"},
       {"SysName=" + std::string(31, 'n') + "\xC3\xA9\xC3\xA9", "SysName holds at most 32 bytes; the value has 33"},
       {"WlanWEPKey=" + std::string(15, 'k'), "WlanWEPKey holds at most 14 bytes"},
-      {"WlanWEPKeyHEX=ABC", "WlanWEPKeyHEX wants pairs of hexadecimal digits"},
-      {"SysDNS1IPAddress=9.9.9.256", "SysDNS1IPAddress wants an IPv4 address"},
-      {"SysLANDPortMac=0.80.194.1.2.300", "SysLANDPortMac wants a MAC address"},
+      {"WlanWEPKeyHEX=ABC", "WlanWEPKeyHEX takes pairs of hexadecimal digits, at most 28"},
+      {"SysDNS1IPAddress=9.9.9.256", "SysDNS1IPAddress takes an IPv4 address"},
+      {"SysLANDPortMac=0.80.194.1.2.300", "SysLANDPortMac takes a MAC address"},
       {"SysLANPortMac=0.80.194.1.2.3", "SysLANPortMac is set under the name SysLANDPortMac"},
       {"NoSuchName=1", "no configuration value is named NoSuchName"},
   };

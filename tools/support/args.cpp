@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#ifndef TAVIK_VERSION
-#define TAVIK_VERSION "unknown"
-#endif
+#include "tavik/version.h"
 
 namespace tools {
 
@@ -15,7 +13,8 @@ void PrintVersion(const char* program) {
   // "tavik snapshot" prints as "tavik": the version is the package's.
   std::string_view name(program);
   name = name.substr(0, name.find(' '));
-  std::printf("%.*s %s\n", int(name.size()), name.data(), TAVIK_VERSION);
+  const std::string_view version = tavik::Version();
+  std::printf("%.*s %.*s\n", int(name.size()), name.data(), int(version.size()), version.data());
 }
 
 int UsageError(const char* program, const std::string& why, const char* usage) {

@@ -6,9 +6,9 @@
 
 #include "camera_job.h"
 #include "commands.h"
-#include "config/config_layout.h"
 #include "json_writer.h"
 #include "platform/com/codepage.h"
+#include "tavik/camera.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ bool CheckAccount(const std::string& name, const std::string& password, bool str
     std::fprintf(stderr, "%s: %s: the camera keeps %zu bytes of a %s, this one has %zu%s\n", kJob,
                  strict ? "refused" : "warning", width, what, bytes, strict ? "" : "; it is cut");
   };
-  check("name", name, config::kUserNameWidth);
-  check("password", password, config::kUserPasswordWidth);
+  check("name", name, tavik::kMaxUserName);
+  check("password", password, tavik::kMaxUserPassword);
   return fits || !strict;
 }
 
