@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/com/bstr.h"
 #include "platform/sys/clock.h"
 #include "save_picture.h"
+#include "shell_help.h"
 #include "shell_parser.h"
 
 namespace shell {
@@ -85,19 +87,32 @@ std::string LiteralText(const Literal& lit) {
 
 const char* VtName(VARTYPE vt) {
   switch (vt) {
-    case VT_EMPTY: return "EMPTY";
-    case VT_NULL: return "NULL";
-    case VT_I2: return "I2";
-    case VT_I4: return "I4";
-    case VT_R8: return "R8";
-    case VT_BSTR: return "BSTR";
-    case VT_BOOL: return "BOOL";
-    case VT_UI1: return "UI1";
-    case VT_UI2: return "UI2";
-    case VT_UI4: return "UI4";
-    case VT_INT: return "INT";
-    case VT_UINT: return "UINT";
-    default: return "OTHER";
+    case VT_EMPTY:
+      return "EMPTY";
+    case VT_NULL:
+      return "NULL";
+    case VT_I2:
+      return "I2";
+    case VT_I4:
+      return "I4";
+    case VT_R8:
+      return "R8";
+    case VT_BSTR:
+      return "BSTR";
+    case VT_BOOL:
+      return "BOOL";
+    case VT_UI1:
+      return "UI1";
+    case VT_UI2:
+      return "UI2";
+    case VT_UI4:
+      return "UI4";
+    case VT_INT:
+      return "INT";
+    case VT_UINT:
+      return "UINT";
+    default:
+      return "OTHER";
   }
 }
 
@@ -115,15 +130,26 @@ std::string BstrJson(BSTR b) {
 // A plain VARIANT's value as JSON (no type wrapper).
 std::string RawValue(const VARIANT& v) {
   switch (v.vt) {
-    case VT_I2: return std::to_string(v.iVal);
-    case VT_I4: case VT_INT: return std::to_string(v.lVal);
-    case VT_UI1: return std::to_string(v.bVal);
-    case VT_UI2: return std::to_string(v.uiVal);
-    case VT_UI4: case VT_UINT: return std::to_string(v.ulVal);
-    case VT_BOOL: return std::to_string(v.boolVal);
-    case VT_R8: return Number(v.dblVal);
-    case VT_BSTR: return BstrJson(v.bstrVal);
-    default: return "null";
+    case VT_I2:
+      return std::to_string(v.iVal);
+    case VT_I4:
+    case VT_INT:
+      return std::to_string(v.lVal);
+    case VT_UI1:
+      return std::to_string(v.bVal);
+    case VT_UI2:
+      return std::to_string(v.uiVal);
+    case VT_UI4:
+    case VT_UINT:
+      return std::to_string(v.ulVal);
+    case VT_BOOL:
+      return std::to_string(v.boolVal);
+    case VT_R8:
+      return Number(v.dblVal);
+    case VT_BSTR:
+      return BstrJson(v.bstrVal);
+    default:
+      return "null";
   }
 }
 
@@ -136,13 +162,20 @@ std::string ParamValue(const control::Param& p, const VARIANT& v) {
 
 std::string HresultName(HRESULT hr) {
   switch (hr) {
-    case S_OK: return "S_OK";
-    case S_FALSE: return "S_FALSE";
-    case E_NOTIMPL: return "E_NOTIMPL";
-    case E_POINTER: return "E_POINTER";
-    case E_INVALIDARG: return "E_INVALIDARG";
-    case E_FAIL: return "E_FAIL";
-    case E_NOINTERFACE: return "E_NOINTERFACE";
+    case S_OK:
+      return "S_OK";
+    case S_FALSE:
+      return "S_FALSE";
+    case E_NOTIMPL:
+      return "E_NOTIMPL";
+    case E_POINTER:
+      return "E_POINTER";
+    case E_INVALIDARG:
+      return "E_INVALIDARG";
+    case E_FAIL:
+      return "E_FAIL";
+    case E_NOINTERFACE:
+      return "E_NOINTERFACE";
     default: {
       char buf[16];
       std::snprintf(buf, sizeof buf, "0x%08X", uint32_t(hr));
@@ -230,13 +263,19 @@ void PrintResult(const Planned& p, const control::InvokeResult& r, const Options
     }
   }
   if (o.json) {
-    std::fprintf(out, "{\"member\": %s, \"hr\": %d, \"retval\": %s, \"out\": {%s}}\n", JsonString(m.name).c_str(),
-                 r.hr, retval.c_str(), outs.c_str());
+    std::fprintf(out, "{\"member\": %s, \"hr\": %d, \"retval\": %s, \"out\": {%s}}\n",
+                 JsonString(m.name).c_str(), r.hr, retval.c_str(), outs.c_str());
     return;
   }
+  // The statement as typed, with the text given to a secret member masked.
+  const bool secret = IsSecretMember(m.name);
+  auto shown = [&](const Literal& lit) {
+    return secret && std::holds_alternative<std::string>(lit) ? std::string("\"********\"")
+                                                              : LiteralText(lit);
+  };
   std::string line = m.name;
-  for (const Literal& a : p.st.args) line += " " + LiteralText(a);
-  if (p.st.value) line += " = " + LiteralText(*p.st.value);
+  for (const Literal& a : p.st.args) line += " " + shown(a);
+  if (p.st.value) line += " = " + shown(*p.st.value);
   std::vector<std::string> parts;
   if (r.hr != S_OK) parts.push_back(HresultName(r.hr));
   bool has_retval = false;
@@ -299,6 +338,102 @@ class SearchProgress {
   std::thread thread_;
 };
 
+// The control's windows and the message pump for one run, and the running
+// of one checked statement. Lives on the host thread.
+class Runner {
+ public:
+  Runner(CGif89a3& control, const Options& options, std::FILE* out, std::FILE* err)
+      : control_(control),
+        options_(options),
+        out_(out),
+        err_(err),
+        control_window_(win::CreateWindow()),
+        host_window_(win::CreateWindow()) {
+    control_.AttachWindow(control_window_);
+    control_.put_MainhWnd(host_window_);
+    pump_.emplace(host_window_, options.json, out, out_mu_);
+  }
+  ~Runner() {
+    pump_.reset();
+    control_.DetachWindow();
+    win::DestroyWindow(host_window_);
+    win::DestroyWindow(control_window_);
+  }
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  std::mutex& out_mu() { return out_mu_; }
+
+  void Run(const Planned& p) {
+    switch (p.st.kind) {
+      case StatementKind::kSleep:
+        sys::Sleep(uint32_t(p.st.number < 0 ? 0 : p.st.number));
+        break;
+      case StatementKind::kWaitMessage:
+        if (!pump_->Wait(uint32_t(p.st.number), p.st.timeout_ms)) {
+          std::lock_guard<std::mutex> lock(out_mu_);
+          std::fprintf(err_, "tavik shell: line %d: no message %lld within %lld ms\n", p.st.line,
+                       (long long)p.st.number, (long long)p.st.timeout_ms);
+        }
+        break;
+      case StatementKind::kSavePicture: {
+        std::string why;
+        long n = SaveLastPicture(control_.pictures, p.st.path, 3000, &why);
+        std::lock_guard<std::mutex> lock(out_mu_);
+        if (n < 0) std::fprintf(err_, "tavik shell: line %d: %s\n", p.st.line, why.c_str());
+        if (options_.json)
+          std::fprintf(out_, "{\"statement\": \"save-picture\", \"file\": %s, \"bytes\": %ld}\n",
+                       JsonString(p.st.path).c_str(), n);
+        else
+          std::fprintf(out_, "save-picture %s -> %ld bytes\n", JsonString(p.st.path).c_str(), n);
+        break;
+      }
+      case StatementKind::kMember: {
+        std::vector<com::Variant> args;
+        for (const Literal& a : p.st.args) args.push_back(ToVariant(a));
+        if (p.st.value) args.push_back(ToVariant(*p.st.value));
+        std::vector<VARIANT> raw;
+        for (auto& a : args) raw.push_back(a.get());
+        control::InvokeResult r;
+        {
+          SearchProgress progress(err_, out_mu_, p);
+          r = control::Invoke(control_, *p.member, raw);
+        }
+        std::lock_guard<std::mutex> lock(out_mu_);
+        PrintResult(p, r, options_, out_);
+        std::fflush(out_);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+ private:
+  CGif89a3& control_;
+  const Options& options_;
+  std::FILE* out_;
+  std::FILE* err_;
+  win::HWND control_window_, host_window_;
+  std::mutex out_mu_;
+  std::optional<MessagePump> pump_;
+};
+
+// A statement checked against the member table; false with a message on err.
+bool Check(const std::string& text, int line, std::FILE* err, Planned* p) {
+  auto parsed = ParseLine(text, line);
+  if (auto* e = std::get_if<ParseError>(&parsed)) {
+    std::fprintf(err, "tavik shell: line %d: %s\n", e->line, e->message.c_str());
+    return false;
+  }
+  *p = Planned{std::get<Statement>(parsed), nullptr};
+  if (p->st.kind != StatementKind::kMember) return true;
+  std::string why;
+  p->member = Resolve(p->st, &why);
+  if (!p->member) std::fprintf(err, "tavik shell: line %d: %s\n", line, why.c_str());
+  return p->member != nullptr;
+}
+
 }  // namespace
 
 int RunScript(CGif89a3& control, std::istream& in, const Options& options, std::FILE* out, std::FILE* err) {
@@ -307,84 +442,43 @@ int RunScript(CGif89a3& control, std::istream& in, const Options& options, std::
   int line = 0;
   bool bad = false;
   while (std::getline(in, text)) {
-    ++line;
-    auto parsed = ParseLine(text, line);
-    if (auto* e = std::get_if<ParseError>(&parsed)) {
-      std::fprintf(err, "tavik shell: line %d: %s\n", e->line, e->message.c_str());
+    Planned p;
+    if (!Check(text, ++line, err, &p)) {
       bad = true;
       continue;
     }
-    Statement st = std::get<Statement>(parsed);
-    if (st.kind == StatementKind::kNone) continue;
-    Planned p{st, nullptr};
-    if (st.kind == StatementKind::kMember) {
-      std::string why;
-      p.member = Resolve(st, &why);
-      if (!p.member) {
-        std::fprintf(err, "tavik shell: line %d: %s\n", line, why.c_str());
-        bad = true;
-        continue;
-      }
-    }
-    plan.push_back(std::move(p));
+    if (p.st.kind != StatementKind::kNone) plan.push_back(std::move(p));
   }
   if (bad) return 2;
+  Runner runner(control, options, out, err);
+  for (const Planned& p : plan) runner.Run(p);
+  return 0;
+}
 
-  win::HWND control_window = win::CreateWindow();
-  win::HWND host_window = win::CreateWindow();
-  control.AttachWindow(control_window);
-  control.put_MainhWnd(host_window);
-  std::mutex out_mu;
-  {
-    MessagePump pump(host_window, options.json, out, out_mu);
-    for (const Planned& p : plan) {
-      switch (p.st.kind) {
-        case StatementKind::kSleep:
-          sys::Sleep(uint32_t(p.st.number < 0 ? 0 : p.st.number));
-          break;
-        case StatementKind::kWaitMessage:
-          if (!pump.Wait(uint32_t(p.st.number), p.st.timeout_ms)) {
-            std::lock_guard<std::mutex> lock(out_mu);
-            std::fprintf(err, "tavik shell: line %d: no message %lld within %lld ms\n", p.st.line,
-                         (long long)p.st.number, (long long)p.st.timeout_ms);
-          }
-          break;
-        case StatementKind::kSavePicture: {
-          std::string why;
-          long n = SaveLastPicture(control.pictures, p.st.path, 3000, &why);
-          std::lock_guard<std::mutex> lock(out_mu);
-          if (n < 0) std::fprintf(err, "tavik shell: line %d: %s\n", p.st.line, why.c_str());
-          if (options.json)
-            std::fprintf(out, "{\"statement\": \"save-picture\", \"file\": %s, \"bytes\": %ld}\n",
-                         JsonString(p.st.path).c_str(), n);
-          else
-            std::fprintf(out, "save-picture %s -> %ld bytes\n", JsonString(p.st.path).c_str(), n);
-          break;
-        }
-        case StatementKind::kMember: {
-          std::vector<com::Variant> args;
-          for (const Literal& a : p.st.args) args.push_back(ToVariant(a));
-          if (p.st.value) args.push_back(ToVariant(*p.st.value));
-          std::vector<VARIANT> raw;
-          for (auto& a : args) raw.push_back(a.get());
-          control::InvokeResult r;
-          {
-            SearchProgress progress(err, out_mu, p);
-            r = control::Invoke(control, *p.member, raw);
-          }
-          std::lock_guard<std::mutex> lock(out_mu);
-          PrintResult(p, r, options, out);
-          std::fflush(out);
-          break;
-        }
-        default:
-          break;
-      }
+int RunInteractive(CGif89a3& control, LineSource& lines, const Options& options, std::FILE* out,
+                   std::FILE* err) {
+  Runner runner(control, options, out, err);
+  std::string text;
+  for (int line = 1; lines.Next(&text); ++line) {
+    const std::string word = text.substr(0, text.find(' '));
+    if (word == "quit" || word == "exit") break;
+    if (word == "help" || word == "members") {
+      std::lock_guard<std::mutex> lock(runner.out_mu());
+      if (word == "help")
+        PrintHelp(out);
+      else
+        PrintMembers(out, text.size() > word.size() ? text.substr(word.size() + 1) : "");
+      std::fflush(out);
+      continue;
     }
+    Planned p;
+    bool ok;
+    {
+      std::lock_guard<std::mutex> lock(runner.out_mu());
+      ok = Check(text, line, err, &p);
+    }
+    if (ok && p.st.kind != StatementKind::kNone) runner.Run(p);
   }
-  control.DetachWindow();
-  win::DestroyWindow(host_window);
-  win::DestroyWindow(control_window);
   return 0;
 }
 

@@ -20,4 +20,18 @@ struct Options {
 // script that does not check, with a message naming the line on `err`.
 int RunScript(CGif89a3& control, std::istream& in, const Options& options, std::FILE* out, std::FILE* err);
 
+// Where interactive lines come from (a line editor on a terminal, or a test).
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // The next line without its end; false at the end of input.
+  virtual bool Next(std::string* line) = 0;
+};
+
+// Runs each statement as it is entered; a statement that does not check is
+// reported and the next line read. Besides the statements: "help",
+// "members [PATTERN]", "quit" / "exit". Returns 0 at the end of input.
+int RunInteractive(CGif89a3& control, LineSource& lines, const Options& options, std::FILE* out,
+                   std::FILE* err);
+
 }  // namespace shell

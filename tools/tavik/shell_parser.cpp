@@ -33,11 +33,21 @@ std::optional<std::string> ReadString(Cursor& c, std::string* err) {
     if (c.i >= c.s.size()) break;
     char e = c.s[c.i++];
     switch (e) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case 'r': out.push_back('\r'); break;
-      case 'n': out.push_back('\n'); break;
-      default: *err = std::string("unknown escape \\") + e; return std::nullopt;
+      case '"':
+        out.push_back('"');
+        break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      default:
+        *err = std::string("unknown escape \\") + e;
+        return std::nullopt;
     }
   }
   if (err->empty()) *err = "unterminated string";

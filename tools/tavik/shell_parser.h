@@ -26,12 +26,12 @@ enum class StatementKind { kNone, kMember, kSleep, kWaitMessage, kSavePicture };
 struct Statement {
   int line = 0;
   StatementKind kind = StatementKind::kNone;
-  std::string name;            // member name
-  std::vector<Literal> args;   // in-arguments before "="
+  std::string name;              // member name
+  std::vector<Literal> args;     // in-arguments before "="
   std::optional<Literal> value;  // after "="
-  int64_t number = 0;          // sleep MS; wait-message MSG
-  int64_t timeout_ms = 0;      // wait-message MS
-  std::string path;            // save-picture FILE
+  int64_t number = 0;            // sleep MS; wait-message MSG
+  int64_t timeout_ms = 0;        // wait-message MS
+  std::string path;              // save-picture FILE
 };
 
 struct ParseError {

@@ -1,3 +1,5 @@
+#include "shell.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -8,7 +10,8 @@
 #include <string>
 
 #include "control/gif89a3.h"
-#include "shell.h"
+#include "line_editor.h"
+#include "shell_help.h"
 #include "shell_parser.h"
 
 namespace {
@@ -48,7 +51,8 @@ TEST(ShellParser, Literals) {
   EXPECT_TRUE(std::holds_alternative<shell::NullLiteral>(st.args[0]));
   EXPECT_TRUE(std::get<bool>(st.args[1]));
   EXPECT_DOUBLE_EQ(std::get<double>(st.args[3]), 2.5);
-  EXPECT_EQ(std::get<shell::Statement>(shell::ParseLine("   # only a comment", 1)).kind, shell::StatementKind::kNone);
+  EXPECT_EQ(std::get<shell::Statement>(shell::ParseLine("   # only a comment", 1)).kind,
+            shell::StatementKind::kNone);
   for (const char* bad : {"X \"open", "X = ", "X 12abc", "sleep soon", "= 5", "X \"a\\q\""})
     EXPECT_TRUE(std::holds_alternative<shell::ParseError>(shell::ParseLine(bad, 7))) << bad;
 }
@@ -56,9 +60,11 @@ TEST(ShellParser, Literals) {
 TEST(Shell, GetsPutsAndCallsWithJsonOutput) {
   ScriptRun r = RunText("RemotePort = 80\nRemotePort\nVersionInfo\nFoundDevServerStatus\nPlay\nsleep 1\n");
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("{\"member\": \"RemotePort\", \"hr\": 0, \"retval\": null, \"out\": {}}"), std::string::npos)
+  EXPECT_NE(r.out.find("{\"member\": \"RemotePort\", \"hr\": 0, \"retval\": null, \"out\": {}}"),
+            std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("{\"member\": \"RemotePort\", \"hr\": 0, \"retval\": 80, \"out\": {}}"), std::string::npos);
+  EXPECT_NE(r.out.find("{\"member\": \"RemotePort\", \"hr\": 0, \"retval\": 80, \"out\": {}}"),
+            std::string::npos);
   EXPECT_NE(r.out.find("\"member\": \"VersionInfo\""), std::string::npos);
 }
 
@@ -110,6 +116,76 @@ TEST(Shell, SearchSaysSoOnStandardError) {
   ASSERT_NE(cut, std::string::npos);
   EXPECT_EQ(got.substr(0, cut), "tavik shell: line 2: SearchCameraMulticast: searching done\n");
   const std::string out = got.substr(cut + 1);
-  EXPECT_NE(out.find("\"member\": \"SearchCameraMulticast\", \"hr\": 0, \"retval\": 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"member\": \"SearchCameraMulticast\", \"hr\": 0, \"retval\": 0"), std::string::npos)
+      << out;
   EXPECT_EQ(out.find("searching"), std::string::npos) << out;
+}
+
+namespace {
+
+class Lines : public shell::LineSource {
+ public:
+  explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  bool Next(std::string* line) override {
+    if (next_ >= lines_.size()) return false;
+    *line = lines_[next_++];
+    return true;
+  }
+  size_t taken() const { return next_; }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+// At a terminal each statement runs when it is entered: a bad one is
+// reported and the session goes on.
+TEST(ShellInteractive, RunsEachStatementAsEntered) {
+  CGif89a3 control;
+  Lines lines({"RemotePort = 80", "NoSuchMember", "RemotePort", "members remotep", "members Nothing*Like",
+               "Password = \"hunter2\"", "Password", "quit", "RemotePort = 81"});
+  char *out_buf = nullptr, *err_buf = nullptr;
+  size_t out_len = 0, err_len = 0;
+  std::FILE* out = open_memstream(&out_buf, &out_len);
+  std::FILE* err = open_memstream(&err_buf, &err_len);
+  EXPECT_EQ(shell::RunInteractive(control, lines, shell::Options{}, out, err), 0);
+  std::fclose(out);
+  std::fclose(err);
+  const std::string o = out_buf, e = err_buf;
+  free(out_buf);
+  free(err_buf);
+  EXPECT_EQ(e, "tavik shell: line 2: unknown member 'NoSuchMember'\n");
+  const size_t put = o.find("RemotePort = 80 -> ok\n"), get = o.find("RemotePort -> 80\n");
+  ASSERT_NE(put, std::string::npos) << o;
+  EXPECT_GT(get, put) << o;
+  EXPECT_NE(
+      o.find("  RemotePort                 get -> LONG\n  RemotePort                 put = LONG value\n"),
+      std::string::npos)
+      << o;
+  EXPECT_NE(o.find("no member matches 'Nothing*Like'"), std::string::npos) << o;
+  // What was typed for the password is not shown again; the member's own
+  // answer is what it is.
+  EXPECT_NE(o.find("Password = \"********\" -> ok\n"), std::string::npos) << o;
+  EXPECT_EQ(o.find("Password = \"hunter2\""), std::string::npos) << o;
+  EXPECT_EQ(lines.taken(), 8u);  // nothing read after quit
+  LONG port = 0;
+  control.get_RemotePort(&port);
+  EXPECT_EQ(port, 80);
+}
+
+TEST(ShellInteractive, AskedSecretsBecomeLiteralsThatParseBack) {
+  EXPECT_EQ(shell::AsksForValue("Password ="), "Password");
+  EXPECT_EQ(shell::AsksForValue("  SendMailPWD  =  "), "SendMailPWD");
+  for (const char* no : {"Password = \"x\"", "Password", "= 5", "", "Attachments 0 ="})
+    EXPECT_EQ(shell::AsksForValue(no), "") << no;
+  for (const std::string text : {"plain", "quo\"te", "back\\slash", "line\nend\r", ""}) {
+    auto st = std::get<shell::Statement>(shell::ParseLine("Password = " + shell::QuoteLiteral(text), 1));
+    EXPECT_EQ(std::get<std::string>(*st.value), text);
+  }
+  EXPECT_TRUE(shell::IsSecretMember("Password"));
+  EXPECT_TRUE(shell::IsSecretMember("SendMailPWD"));
+  EXPECT_TRUE(shell::IsSecretMember("DeviceSerialNo"));
+  EXPECT_FALSE(shell::IsSecretMember("RemotePort"));
 }
