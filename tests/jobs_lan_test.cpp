@@ -2,6 +2,9 @@
 // simulated cameras (skipped without the rights to make one): their
 // broadcasts and multicasts never leave the net.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +124,45 @@ TEST(JobsLan, SetAddressOfAnAbsentCameraFails) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("no camera answered (ErrCode 15)"), std::string::npos) << r.err;
   EXPECT_EQ(cams[0].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 10}));
+}
+
+// The tavik-camsim program's multicast responder, started inside a camera
+// namespace, answers the multicast search of the search job.
+TEST(JobsLan, CamsimProgramAnswersTheMulticastSearch) {
+  TAVIK_TEST_NET(net, 1);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = -1;
+  const std::string address = net->cameras()[0].address;
+  net->InCamera(0, [&] {
+    pid = fork();  // the child keeps the calling thread's namespace
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      close(fds[1]);
+      execl(TAVIK_CAMSIM_BIN, TAVIK_CAMSIM_BIN, "--name", "progcam", "--ip", address.c_str(), "--multicast",
+            ("--multicast-interface=" + address).c_str(), (char*)nullptr);
+      _exit(127);
+    }
+  });
+  ASSERT_GT(pid, 0);
+  close(fds[1]);
+  std::FILE* out = fdopen(fds[0], "r");
+  char line[256] = {};
+  bool ready = false;
+  while (!ready && std::fgets(line, sizeof line, out))
+    ready = std::string(line) == "camsim: multicast 224.0.0.1:13579 on " + address + "\n";
+  ASSERT_TRUE(ready) << line;
+
+  Ran r = RunInViewer(*net, RunSearchCommand, {"--multicast-only", "--json"});
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::fclose(out);
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("\"name\":\"progcam\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"ip\":\"" + address + "\""), std::string::npos) << r.out;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

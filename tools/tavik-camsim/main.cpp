@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "address_text.h"
+#include "args.h"
 #include "camsim/camsim.h"
 #include "camsim/datagram_camera.h"
 #include "camsim/datagram_config.h"
 #include "camsim/family4xx_camera.h"
+#include "camsim/multicast_camera.h"
 
 namespace {
 
@@ -37,9 +40,16 @@ Listeners
                        port (0: any free port)
   --family4xx-web-port N  the 4XX camera's web-form server port (default 0);
                        either option starts the 4XX camera
+  --multicast          also answer the multicast protocol (search, password
+                       check, set address) on group 224.0.0.1 port 13579.
+                       Its answers go to the group on the interface's network:
+                       use it only where that is wanted
+  --multicast-interface ADDR  the local IPv4 address whose interface joins
+                       the group and sends the answers (default: the system's
+                       choice)
 Identity and users
   --name TEXT  --location TEXT  --model TEXT
-  --mac A.B.C.D.E.F    MAC address, six decimal numbers
+  --mac MAC            MAC address: 00:50:C2:01:02:03 or 0.80.194.1.2.3
   --ip A.B.C.D         address reported in the device record (default 127.0.0.1)
   --user NAME:PASS[:PRIV]  an account (repeatable; replaces admin:admin:1)
   --no-auth            accept requests without credentials
@@ -69,7 +79,9 @@ Faults
   --wrong-boundary     delimit parts with another boundary text
   --no-part-length     parts without Content-length
   --oversized N        pad every picture to N bytes
-  --help               this text
+  --help, -h           this text
+  --version            the program's version
+Options take their value as --opt VALUE or --opt=VALUE.
 )";
 
 bool ParseDotted(const std::string& text, uint8_t* out, int n) {
@@ -115,15 +127,36 @@ int main(int argc, char** argv) {
   std::optional<camsim::Family4xxOptions> f4xx;
   std::vector<camsim::User> users;
 
+  bool multicast = false;
+  std::string multicast_interface = "0.0.0.0";
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+    std::string a = argv[i];
+    // --opt=VALUE as well as --opt VALUE.
+    std::optional<std::string> inline_value;
+    if (size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+      inline_value = a.substr(eq + 1);
+      a.resize(eq);
+    }
     auto value = [&]() -> std::string {
+      if (inline_value) {
+        std::string v = *inline_value;
+        inline_value.reset();
+        return v;
+      }
       if (i + 1 >= argc) Fail(a + " needs a value");
       return argv[++i];
     };
     if (a == "--help" || a == "-h") {
       std::cout << kHelp;
       return 0;
+    } else if (a == "--version") {
+      tools::PrintVersion("tavik-camsim");
+      return 0;
+    } else if (a == "--multicast") {
+      multicast = true;
+    } else if (a == "--multicast-interface") {
+      multicast_interface = value();
+      if (!tools::IsIpv4(multicast_interface)) Fail("bad IPv4 address for --multicast-interface");
     } else if (a == "--mode") {
       mode = value();
       if (mode != "http" && mode != "tcp" && mode != "http-old-block") Fail("unknown mode " + mode);
@@ -149,7 +182,9 @@ int main(int argc, char** argv) {
     } else if (a == "--model") {
       st.identity.model = value();
     } else if (a == "--mac") {
-      if (!ParseDotted(value(), st.identity.mac.data(), 6)) Fail("bad MAC (six decimal numbers with dots)");
+      auto mac = tools::ParseMac(value());
+      if (!mac) Fail("bad MAC (00:50:C2:01:02:03 or six decimal numbers with dots)");
+      std::copy(mac->begin(), mac->end(), st.identity.mac.begin());
     } else if (a == "--ip") {
       if (!ParseDotted(value(), st.identity.ip.data(), 4)) Fail("bad IPv4 address");
     } else if (a == "--user") {
@@ -236,6 +271,7 @@ int main(int argc, char** argv) {
     } else {
       Fail("unknown option " + a);
     }
+    if (inline_value) Fail(a + " takes no value");
   }
   if (!users.empty()) st.users = users;
   http.old_block = mode == "http-old-block";
@@ -295,11 +331,20 @@ int main(int argc, char** argv) {
       Fail("cannot bind UDP " + http.bind_address + ":" + std::to_string(*datagram_port));
     std::printf("camsim: udp %s:%u\n", http.bind_address.c_str(), udp_cam->port());
   }
+  std::unique_ptr<camsim::MulticastCamera> mcast;
+  if (multicast) {
+    camsim::MulticastCamera::Options mo;
+    mo.interface_address = multicast_interface;
+    mcast = std::make_unique<camsim::MulticastCamera>(*state, mo);
+    if (!mcast->Start()) Fail("cannot join the multicast group 224.0.0.1 on " + multicast_interface);
+    std::printf("camsim: multicast 224.0.0.1:13579 on %s\n", multicast_interface.c_str());
+  }
   std::fflush(stdout);
 
   int sig = 0;
   sigwait(&sigs, &sig);
   std::fprintf(stderr, "camsim: stopping (%s)\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+  if (mcast) mcast->Stop();
   if (udp_cam) udp_cam->Stop();
   f4xx_cam.reset();
   if (tcp_cam) tcp_cam->Stop();

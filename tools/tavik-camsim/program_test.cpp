@@ -43,8 +43,8 @@ std::string Line(FILE* f) {
 }
 
 TEST(CamsimProgramTest, PrintsListenersServesAndStopsOnSigterm) {
-  Child c = Start(
-      {"--name", "door", "--user", "op:pw:1", "--tcp-port", "0", "--size", "64x48", "--datagram-port", "0"});
+  Child c =
+      Start({"--name=door", "--user", "op:pw:1", "--tcp-port", "0", "--size=64x48", "--datagram-port", "0"});
   ASSERT_GT(c.pid, 0);
   std::string http = Line(c.out), tcp = Line(c.out), udp = Line(c.out);
   EXPECT_EQ(udp.rfind("camsim: udp 127.0.0.1:", 0), 0u) << udp;
@@ -70,7 +70,11 @@ TEST(CamsimProgramTest, HelpAndBadOptions) {
   int st = -1;
   EXPECT_NE(RunShell(std::string(TAVIK_CAMSIM_BIN) + " --help", &st).find("--http-port"), std::string::npos);
   EXPECT_EQ(st, 0);
-  for (const char* bad : {"--bogus", "--fps x", "--user nocolon", "--mode ftp", "--jpeg /nonexistent.jpg"}) {
+  EXPECT_EQ(RunShell(std::string(TAVIK_CAMSIM_BIN) + " --version", &st).rfind("tavik-camsim ", 0), 0u);
+  EXPECT_EQ(st, 0);
+  for (const char* bad :
+       {"--bogus", "--fps x", "--fps=x", "--grey=1", "--user nocolon", "--mode ftp",
+        "--jpeg /nonexistent.jpg", "--mac 00:50:C2:01:02", "--multicast-interface 10.0.0"}) {
     RunShell(std::string(TAVIK_CAMSIM_BIN) + " " + bad + " 2>/dev/null", &st);
     EXPECT_EQ(st, 2) << bad;
   }
