@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "control/framework/ole_interfaces.h"
-#include "control/framework/stock_property.h"
 #include "control/gif89a3.h"
+#include "control/stock_property.h"
 
 namespace control::framework {
 

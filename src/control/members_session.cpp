@@ -1,9 +1,9 @@
 // The session's plain accessors, the framework's stock properties and the
 // members that are accepted and do nothing.
 #include "control/framework/identity.h"
-#include "control/framework/stock_property.h"
 #include "control/gif89a3.h"
 #include "control/member_util.h"
+#include "control/stock_property.h"
 
 using control::Get;
 using control::Put;
