@@ -3,7 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "control/dispatch.h"
 #include "control/gif89a3.h"
 #include "json_writer.h"
+#include "message_tally.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/clock.h"
 #include "save_picture.h"
@@ -200,12 +200,7 @@ class MessagePump {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::unique_lock<std::mutex> lock(mu_);
     for (;;) {
-      for (auto it = unclaimed_.begin(); it != unclaimed_.end(); ++it) {
-        if (*it == message) {
-          unclaimed_.erase(it);
-          return true;
-        }
-      }
+      if (unclaimed_.Take(message)) return true;
       if (cv_.wait_until(lock, deadline) == std::cv_status::timeout) return false;
     }
   }
@@ -231,7 +226,7 @@ class MessagePump {
       std::fflush(out_);
     }
     std::lock_guard<std::mutex> lock(mu_);
-    unclaimed_.push_back(m.message);
+    unclaimed_.Arrived(m.message);
     cv_.notify_all();
   }
 
@@ -241,7 +236,7 @@ class MessagePump {
   std::mutex& out_mu_;
   std::mutex mu_;
   std::condition_variable cv_;
-  std::deque<uint32_t> unclaimed_;
+  MessageTally unclaimed_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

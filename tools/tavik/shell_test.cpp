@@ -11,6 +11,7 @@
 
 #include "control/gif89a3.h"
 #include "line_editor.h"
+#include "message_tally.h"
 #include "shell_help.h"
 #include "shell_parser.h"
 
@@ -188,4 +189,20 @@ TEST(ShellInteractive, AskedSecretsBecomeLiteralsThatParseBack) {
   EXPECT_TRUE(shell::IsSecretMember("SendMailPWD"));
   EXPECT_TRUE(shell::IsSecretMember("DeviceSerialNo"));
   EXPECT_FALSE(shell::IsSecretMember("RemotePort"));
+}
+
+// A wait-message statement takes a message that arrived before it; what the
+// shell keeps for that is one count per message number, however many came.
+TEST(Shell, MessagesWaitingForAStatementCostACountEach) {
+  shell::MessageTally t;
+  for (int i = 0; i < 1000000; ++i) t.Arrived(1025);
+  t.Arrived(1026);
+  EXPECT_EQ(t.numbers(), 2u);
+  EXPECT_TRUE(t.Take(1026));
+  EXPECT_FALSE(t.Take(1026));
+  EXPECT_FALSE(t.Take(1027));
+  int taken = 0;
+  while (t.Take(1025)) ++taken;
+  EXPECT_EQ(taken, 1000000);
+  EXPECT_EQ(t.numbers(), 0u);
 }
