@@ -20,7 +20,7 @@ struct Faults {
   bool video_unauthorized = false;  // "HTTP/1.0 401 Unauthorized" whatever the credentials
   int stall_after_frames = -1;      // stop sending after N parts, keep the connection open
   int drop_after_frames = -1;       // after N whole parts, send half a part and close
-  bool wrong_boundary = false;      // parts delimited by a text other than the announced one
+  bool wrong_boundary = false;      // parts delimited by a text that does not match the announced one
   bool no_part_length = false;      // parts without a Content-length line
   size_t oversized_part = 0;        // pad each picture to this many bytes (e.g. 160000);
                                     // also the TCP picture protocol's pictures

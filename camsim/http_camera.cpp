@@ -278,7 +278,7 @@ void HttpCamera::ServeVideo(Connection& c) {
   PartShape shape;
   shape.with_length = !f.no_part_length;
   shape.pad_to = f.oversized_part;
-  if (f.wrong_boundary) shape.delimiter_text = "wrong" + options_.boundary;
+  if (f.wrong_boundary) shape.delimiter_text = WrongBoundary(options_.boundary);
   if (!c.Send(VideoResponseHead(options_.boundary, shape.delimiter_text))) return;
   const auto period = milliseconds(1000 / frames->fps());
   auto next = std::chrono::steady_clock::now();

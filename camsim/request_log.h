@@ -1,10 +1,12 @@
-// The record of every request a simulated camera received, byte for byte,
+// The record of the requests a simulated camera received, byte for byte,
 // so tests can assert on the exact wire bytes a client sent.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,19 +24,28 @@ struct Recorded {
   std::string target;  // "/IOCONTROL.CGI?CGIQUaere=Reset"
 };
 
-// Thread-safe append-only list with a wait.
+// Thread-safe, with a wait. Keeps the latest `capacity` requests, so a
+// camera that runs for days (or serves an unpaced TCP viewer thousands of
+// requests a second) holds a bounded record; tests read far fewer.
 class RequestLog {
  public:
+  static constexpr size_t kDefaultCapacity = 10000;
+  explicit RequestLog(size_t capacity = kDefaultCapacity) : capacity_(capacity ? capacity : 1) {}
+
   void Add(Recorded r);
+  // The requests kept, oldest first.
   std::vector<Recorded> All() const;
-  // True once at least n requests are recorded; false after the time-out.
+  // True once at least n requests were recorded since the last Clear (kept
+  // or not); false after the time-out.
   bool WaitFor(size_t n, std::chrono::milliseconds timeout) const;
   void Clear();
 
  private:
+  const size_t capacity_;
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
-  std::vector<Recorded> items_;
+  std::deque<Recorded> items_;
+  uint64_t added_ = 0;  // since the last Clear
   uint64_t next_sequence_ = 1;
 };
 

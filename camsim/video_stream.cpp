@@ -9,6 +9,12 @@ std::string VideoResponseHead(std::string_view boundary, std::string_view delimi
          "\r\n\r\n--" + std::string(delimiter_text.empty() ? boundary : delimiter_text) + "\r\n";
 }
 
+std::string WrongBoundary(std::string_view boundary) {
+  std::string wrong(boundary.empty() ? "-" : boundary);
+  wrong.back() = wrong.back() == 'x' ? 'y' : 'x';
+  return wrong;
+}
+
 std::string DateLine(const DateTime& t, const IoState& io) {
   char buf[96];
   auto digit = [](int v) { return static_cast<char>('0' + (v < 0 ? 0 : v > 9 ? 9 : v)); };

@@ -27,6 +27,11 @@ struct PartShape {
   size_t pad_to = 0;           // pad the picture with zero bytes to this size
 };
 
+// A delimiter that does not match `boundary`: the same text with its last
+// character changed, so no search for the boundary finds it (the wrong
+// boundary fault).
+std::string WrongBoundary(std::string_view boundary);
+
 // The head and the first delimiter line ("--" + delimiter, or the boundary).
 std::string VideoResponseHead(std::string_view boundary, std::string_view delimiter_text = {});
 std::string DateLine(const DateTime& t, const IoState& io);  // "Date: ... O_abcd" without CR LF

@@ -156,7 +156,9 @@ TEST(VideoTest, VideoFaults) {
       {"wrong boundary", Faults{.wrong_boundary = true},
        [](RawClient& c) {
          std::string s = c.ReadUntil("image/jpeg");
-         EXPECT_NE(s.find("boundary=camsimboundary\r\n\r\n--wrongcamsimboundary\r\n"), std::string::npos);
+         EXPECT_NE(s.find("boundary=camsimboundary\r\n\r\n--camsimboundarx\r\n"), std::string::npos);
+         // The announced boundary occurs nowhere after the head.
+         EXPECT_EQ(s.find("camsimboundary", s.find("\r\n\r\n")), std::string::npos);
        }},
       {"no part length", Faults{.no_part_length = true},
        [](RawClient& c) {

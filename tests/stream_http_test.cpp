@@ -192,14 +192,14 @@ TEST(HttpStream, CameraFaultsNeverReachTheHost) {
          return f;
        }(),
        true},
-      // The announced boundary is still a substring of "--wrong<boundary>".
+      // No part ever ends: the collection limit reconnects.
       {"wrong boundary",
        [] {
          camsim::Faults f;
          f.wrong_boundary = true;
          return f;
        }(),
-       true},
+       false},
       {"picture beyond the collection limit",
        [] {
          camsim::Faults f;
