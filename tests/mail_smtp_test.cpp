@@ -309,6 +309,46 @@ TEST(MailSmtpWire, ExchangeWithLoginInOrder) {
   EXPECT_EQ(got.substr(got.size() - tail.size()), tail);
 }
 
+// RCPT answers: 250 and 251 (user not local, will forward) accept the
+// recipient, 550 refuses it; the message goes when one was accepted.
+TEST(MailSmtpWire, RecipientAnswers) {
+  struct Case {
+    std::vector<std::string> answers;  // one per recipient a@, b@, ...
+    Outcome outcome;
+  } cases[] = {
+      {{"251 will forward"}, Outcome::kSent},
+      {{"550 no such user"}, Outcome::kNoRecipient},
+      {{"550 no such user", "251 will forward"}, Outcome::kSent},
+      {{"550 no", "550 no"}, Outcome::kNoRecipient},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.front() + " / " + c.answers.back());
+    Script s = Script().Send("220 mx\r\n").ReadUntil("\r\n").Send("250 mx\r\n");
+    s.ReadUntil("\r\n").Send("250 ok\r\n");  // MAIL FROM
+    std::string to, rcpts;
+    for (size_t i = 0; i < c.answers.size(); ++i) {
+      const std::string who = std::string(1, char('a' + i)) + "@example.org";
+      to += (i ? "," : "") + who;
+      rcpts += "RCPT TO:<" + who + ">\r\n";
+      s.ReadUntil("\r\n").Send(c.answers[i] + "\r\n");
+    }
+    const bool sent = c.outcome == Outcome::kSent;
+    if (sent)
+      s.ReadUntil("\r\n").Send("354 go\r\n").ReadUntil("\r\n.\r\n").Send("250 queued\r\n");
+    else
+      s.ReadUntil("\r\n").Send("250 reset\r\n");
+    s.ReadUntil("\r\n").Send("221 bye\r\n").Close();
+    ScriptedPeer peer({s});
+    Mailer m;
+    m.Basic("127.0.0.1:" + std::to_string(peer.port()), to);
+    EXPECT_EQ(m.SendAndWait(), c.outcome);
+    ASSERT_TRUE(peer.WaitFinished(1, 5000));
+    const std::string head = "EHLO localhost\r\nMAIL FROM:<cam@example.org>\r\n" + rcpts +
+                             (sent ? "DATA\r\n" : "RSET\r\nQUIT\r\n");
+    EXPECT_EQ(peer.Received(0).substr(0, head.size()), head);
+  }
+}
+
 // A server that refuses EHLO is greeted with HELO; no login is set, so there
 // is no AUTH.
 TEST(MailSmtpWire, HeloWhenEhloIsRefused) {
