@@ -76,17 +76,20 @@ TEST(PictureProtocol, GreetingVariants) {
     bool ok;
     std::string sent_prefix;
     uint16_t rate;
+    GreetingState::End end = GreetingState::End::kGranted;  // how the greeting ended, for the cause
   };
+  using End = GreetingState::End;
   std::string challenge = Payload(kPayloadSize, 3);
   std::string split = Payload(kPayloadSize, 0x0305);
   Case cases[] = {
       {"granted", {"0201", Payload(kPayloadSize, 9)}, 0, true, "", 9},
       {"granted in pieces", {"02", "00", split.substr(0, 60), split.substr(60)}, 0, true, "", 0x0305},
       {"passed over keeps the old rate", {"0501", Payload(kShortPayloadSize)}, 0, true, "", 4},
-      {"refused code", {"0999", Payload(kPayloadSize)}, 0, false, "", 4},
-      {"short payload", {"0200", Payload(20)}, 0, false, "", 4},
+      {"refused code", {"0999", Payload(kPayloadSize)}, 0, false, "", 4, End::kUnknownCode},
+      {"short payload", {"0200", Payload(20)}, 0, false, "", 4, End::kShortRead},
       {"challenge answered", {"0301", challenge, "0202", Payload(kPayloadSize, 15)}, 0, true, "0001", 15},
-      {"challenge refused", {"0301", challenge, "0302"}, 0, false, "0001", 3},
+      {"challenge refused", {"0301", challenge, "0302"}, 0, false, "0001", 3, End::kRefused},
+      {"hung up on the answer", {"0301", challenge}, 0, false, "0001", 3, End::kRefused},
       {"key answered", {"0301", challenge, "0200", Payload(kPayloadSize, 2)}, 1, true, "0003", 2},
       {"other auth type goes on at once", {"0301", challenge}, 7, true, "", 4},
   };
@@ -98,6 +101,7 @@ TEST(PictureProtocol, GreetingVariants) {
     GreetingInput in{c.auth_type, "administrator1", "password9", "a2V5", 1, XorResponder};
     EXPECT_EQ(RunGreeting(link, in, state), c.ok) << c.name;
     EXPECT_EQ(link.sent.substr(0, 4), c.sent_prefix) << c.name;
+    EXPECT_EQ(state.end, c.end) << c.name;
     if (c.ok) {
       EXPECT_EQ(CameraRate(state.payload), c.rate) << c.name;
     }
