@@ -21,9 +21,10 @@
 //    not wait: a call would wait for the stream or the event thread, which
 //    waits for the callback. Other Cameras may be called.
 //  - Setting a callback takes effect from the next picture or event; it
-//    waits while that callback runs. Destruction stops the video, closes a
-//    recording, and joins every thread; never destroy a Camera from its own
-//    callback.
+//    waits while that callback runs. What a callback uses must outlive the
+//    Camera (or set an empty callback first). Destruction stops the video,
+//    closes a recording, and joins every thread; never destroy a Camera from
+//    its own callback.
 #pragma once
 #include <chrono>
 #include <cstdint>

@@ -142,8 +142,8 @@ TEST(ApiCallbacks, TheDisplayedPictureIsTurnedAndMirroredAsTheViewSays) {
 
 TEST(ApiCallbacks, MotionAndRecordingBecomeEvents) {
   SimCamera sim(Kind::kHttp, {}, {.width = 160, .height = 120, .fps = 25});
+  EventLog log;  // outlives the camera whose event thread writes it
   tavik::Camera cam;
-  EventLog log;
   log.Attach(cam);
   ASSERT_TRUE(cam.Open(sim.target()).ok());
   cam.SetView({.motion_detection = true, .motion_sensitivity = 10});  // the test pattern moves
@@ -165,8 +165,8 @@ TEST(ApiCallbacks, AConnectionThatDropsComesBackAndSaysSo) {
   camsim::Faults f;
   f.drop_after_frames = 5;  // half a picture, then the camera closes
   sim.http->SetFaults(f);
+  EventLog log;  // outlives the camera whose event thread writes it
   tavik::Camera cam;
-  EventLog log;
   log.Attach(cam);
   ASSERT_TRUE(cam.Open(sim.target()).ok());
   ASSERT_TRUE(cam.Play().ok());
