@@ -1,14 +1,14 @@
 #include "platform/net/datagram_socket.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+
+#include "platform/net/poll_until.h"
+#include "platform/net/resolver.h"
 
 namespace net {
 
@@ -16,19 +16,6 @@ namespace {
 constexpr int kFailure = -1;
 constexpr int kTimedOut = 2;
 }  // namespace
-
-bool ResolveIPv4(const std::string& name, in_addr* out) {
-  if (name.empty()) return false;
-  if (inet_pton(AF_INET, name.c_str(), out) == 1) return true;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* res = nullptr;
-  if (getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
-  *out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
-  freeaddrinfo(res);
-  return true;
-}
 
 int DatagramSocket::Create(uint16_t local_port, uint16_t remote_port, const std::string& remote_address,
                            const std::string& local_address) {
@@ -45,19 +32,16 @@ int DatagramSocket::Create(uint16_t local_port, uint16_t remote_port, const std:
   if (!local_address.empty() && inet_pton(AF_INET, local_address.c_str(), &local.sin_addr) != 1)
     return kFailure;
 
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return kFailure;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-    ::close(fd);
-    return kFailure;
-  }
-  fd_ = fd;
+  UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!fd) return kFailure;
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return kFailure;
+  fd_ = std::move(fd);
   target_ = target;
   return 0;
 }
 
 int DatagramSocket::SetSockOpt(int option, int32_t value) {
-  if (fd_ < 0) return kFailure;
+  if (!fd_) return kFailure;
   int name;
   switch (option) {
     case kOptBroadcast:
@@ -70,17 +54,17 @@ int DatagramSocket::SetSockOpt(int option, int32_t value) {
       return kFailure;
   }
   int v = value;
-  return ::setsockopt(fd_, SOL_SOCKET, name, &v, sizeof v) == 0 ? 0 : kFailure;
+  return ::setsockopt(fd_.get(), SOL_SOCKET, name, &v, sizeof v) == 0 ? 0 : kFailure;
 }
 
 int DatagramSocket::Send(const void* data, int& len) {
-  if (fd_ < 0 || len < 0) {
+  if (!fd_ || len < 0) {
     len = 0;
     return kFailure;
   }
   ssize_t n;
   do {
-    n = ::sendto(fd_, data, static_cast<size_t>(len), MSG_NOSIGNAL,
+    n = ::sendto(fd_.get(), data, static_cast<size_t>(len), MSG_NOSIGNAL,
                  reinterpret_cast<const sockaddr*>(&target_), sizeof target_);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
@@ -103,22 +87,18 @@ int DatagramSocket::ReceiveFrom(void* buf, int& len, int timeout_seconds, sockad
                                 bool target_only) {
   const int size = len;
   len = 0;
-  if (fd_ < 0 || size < 0) return kFailure;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(timeout_seconds < 0 ? 0 : timeout_seconds);
+  if (!fd_ || size < 0) return kFailure;
+  const Deadline deadline = Deadline::AfterMs(int64_t(timeout_seconds) * 1000);
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left < 0) left = 0;
-    pollfd p{fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(left));
-    if (r < 0 && errno == EINTR) continue;
+    pollfd p{fd_.get(), POLLIN, 0};
+    int r = PollUntil(&p, 1, deadline);
     if (r < 0) return kFailure;
     if (r == 0) return kTimedOut;
     sockaddr_in src{};
     socklen_t srclen = sizeof src;
     // MSG_TRUNC makes recvfrom report the datagram's full length, so a
     // datagram larger than the buffer is told apart.
-    ssize_t n = ::recvfrom(fd_, buf, static_cast<size_t>(size), MSG_TRUNC | MSG_DONTWAIT,
+    ssize_t n = ::recvfrom(fd_.get(), buf, static_cast<size_t>(size), MSG_TRUNC | MSG_DONTWAIT,
                            reinterpret_cast<sockaddr*>(&src), &srclen);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -135,11 +115,6 @@ int DatagramSocket::ReceiveFrom(void* buf, int& len, int timeout_seconds, sockad
   }
 }
 
-void DatagramSocket::Close() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
+void DatagramSocket::Close() { fd_.reset(); }
 
 }  // namespace net

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/net/unique_fd.h"
+
 namespace net {
 
 // Option numbers at socket level as the callers give them (the numbering of
@@ -60,18 +62,15 @@ class DatagramSocket {
 
   void Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool IsOpen() const { return bool(fd_); }
+  int fd() const { return fd_.get(); }
   const sockaddr_in& target() const { return target_; }
 
  private:
   int ReceiveFrom(void* buf, int& len, int timeout_seconds, sockaddr_in* from, bool target_only);
 
-  int fd_ = -1;
+  UniqueFd fd_;
   sockaddr_in target_{};
 };
-
-// Resolves a dotted address or an IPv4 host name; false when it does not.
-bool ResolveIPv4(const std::string& name, in_addr* out);
 
 }  // namespace net

@@ -1,54 +1,46 @@
 #include "platform/net/multicast_socket.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "platform/net/adapters.h"
+#include "platform/net/poll_until.h"
 
 namespace net {
 
 int MulticastReceiver::Open(const in_addr& local, const in_addr& group, uint16_t port) {
   Close();
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  auto fail = [&] {
-    ::close(fd);
-    return -1;
-  };
+  UniqueFd owned(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!owned) return -1;
+  const int fd = owned.get();
   int one = 1, zero = 0;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) return fail();
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) return -1;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   a.sin_addr = group;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return fail();
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
   ip_mreq m{};
   m.imr_multiaddr = group;
   m.imr_interface = local;
-  if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0) return fail();
-  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &zero, sizeof zero) != 0) return fail();
-  if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &one, sizeof one) != 0) return fail();
+  if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0) return -1;
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &zero, sizeof zero) != 0) return -1;
+  if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &one, sizeof one) != 0) return -1;
   ifindex_ = local.s_addr == htonl(INADDR_ANY) ? 0 : InterfaceOfAddress(local);
-  fd_ = fd;
+  fd_ = std::move(owned);
   return 0;
 }
 
 int MulticastReceiver::Receive(uint8_t* buf, size_t size, int timeout_ms, size_t* len) {
   *len = 0;
-  if (fd_ < 0) return -1;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  if (!fd_) return -1;
+  const Deadline deadline = Deadline::AfterMs(timeout_ms);
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left < 0) left = 0;
-    pollfd p{fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(left));
-    if (r < 0 && errno == EINTR) continue;
+    pollfd p{fd_.get(), POLLIN, 0};
+    int r = PollUntil(&p, 1, deadline);
     if (r < 0) return -1;
     if (r == 0) return 0;
     iovec iov{buf, size};
@@ -58,7 +50,7 @@ int MulticastReceiver::Receive(uint8_t* buf, size_t size, int timeout_ms, size_t
     msg.msg_iovlen = 1;
     msg.msg_control = control;
     msg.msg_controllen = sizeof control;
-    ssize_t n = ::recvmsg(fd_, &msg, MSG_DONTWAIT);
+    ssize_t n = ::recvmsg(fd_.get(), &msg, MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       return -1;
@@ -73,39 +65,31 @@ int MulticastReceiver::Receive(uint8_t* buf, size_t size, int timeout_ms, size_t
   }
 }
 
-void MulticastReceiver::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void MulticastReceiver::Close() { fd_.reset(); }
 
 int MulticastSender::Open(const in_addr& local) {
   Close();
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!fd) return -1;
   int zero = 0, ttl = 1;
-  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) != 0 ||
-      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &zero, sizeof zero) != 0 ||
-      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {
-    ::close(fd);
+  if (::setsockopt(fd.get(), IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) != 0 ||
+      ::setsockopt(fd.get(), IPPROTO_IP, IP_MULTICAST_LOOP, &zero, sizeof zero) != 0 ||
+      ::setsockopt(fd.get(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0)
     return -1;
-  }
-  fd_ = fd;
+  fd_ = std::move(fd);
   return 0;
 }
 
 int MulticastSender::SendTo(const in_addr& group, uint16_t port, const void* data, size_t len) {
-  if (fd_ < 0) return -1;
+  if (!fd_) return -1;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   a.sin_addr = group;
-  ssize_t n = ::sendto(fd_, data, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ssize_t n = ::sendto(fd_.get(), data, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&a), sizeof a);
   return n == static_cast<ssize_t>(len) ? 0 : -1;
 }
 
-void MulticastSender::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void MulticastSender::Close() { fd_.reset(); }
 
 }  // namespace net

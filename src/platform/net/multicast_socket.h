@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/net/unique_fd.h"
+
 namespace net {
 
 class MulticastReceiver {
@@ -36,10 +38,10 @@ class MulticastReceiver {
   int Receive(uint8_t* buf, size_t size, int timeout_ms, size_t* len);
 
   void Close();
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   unsigned ifindex_ = 0;
 };
 
@@ -57,7 +59,7 @@ class MulticastSender {
   void Close();
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace net

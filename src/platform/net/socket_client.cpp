@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,6 +14,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/net/poll_until.h"
+#include "platform/net/resolver.h"
+#include "platform/net/unique_fd.h"
+
 namespace net {
 namespace {
 
@@ -26,29 +29,6 @@ int64_t MsSince(Clock::time_point start) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::atomic<NameResolver> g_resolver{nullptr};
-
-// First IPv4 address of a dotted text or name.
-bool Resolve(std::string_view address, in_addr* out) {
-  std::string name(address);
-  if (name.find('\0') != std::string::npos || name.empty()) return false;
-  if (inet_pton(AF_INET, name.c_str(), out) == 1) return true;
-  if (NameResolver r = g_resolver.load()) {
-    uint32_t a = 0;
-    if (!r(name, &a)) return false;
-    out->s_addr = a;
-    return true;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  if (getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
-  *out = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
-  freeaddrinfo(res);
-  return true;
-}
-
 void SetIoTimeouts(int fd) {
   timeval tv{};
   tv.tv_sec = SocketClient::kIoTimeoutMs / 1000;
@@ -57,82 +37,63 @@ void SetIoTimeouts(int fd) {
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
-}  // namespace
+ConnectError FromErrno(int e) {
+  return {e == ECONNREFUSED ? ConnectError::kRefused
+          : e == ETIMEDOUT  ? ConnectError::kTimedOut
+                            : ConnectError::kOther,
+          e};
+}
 
-void SetNameResolver(NameResolver resolver) { g_resolver = resolver; }
+}  // namespace
 
 SocketClient::~SocketClient() { Close(); }
 
 int SocketClient::Connect(int port, std::string_view address, int timeout_s, int cancel_fd) {
   Close();
-  auto fail = [this](ConnectError::Kind kind, int fd = -1, int os_error = 0) {
-    connect_error_ = {kind, os_error};
-    if (fd >= 0) ::close(fd);
+  connect_error_ = {};
+  auto fail = [this](ConnectError e) {
+    connect_error_ = e;
     return -1;
   };
-  if (port < 0 || port > 65535) return fail(ConnectError::kBadPort);
+  if (port < 0 || port > 65535) return fail({ConnectError::kBadPort, EINVAL});
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_port = htons(static_cast<uint16_t>(port));
-  if (!Resolve(address, &sa.sin_addr)) return fail(ConnectError::kUnresolved);
-  auto failed_with = [&](int fd, int err) {
-    return fail(err == ECONNREFUSED ? ConnectError::kRefused
-                : err == ETIMEDOUT  ? ConnectError::kTimedOut
-                                    : ConnectError::kOther,
-                fd, err);
-  };
+  if (!ResolveIPv4(address, &sa.sin_addr)) return fail({ConnectError::kUnresolved, 0});
 
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return fail(ConnectError::kOther, -1, errno);
+  UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return fail(FromErrno(errno));
   if (timeout_s < 0 && cancel_fd < 0) {
     // The system's own connect time-out.
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) return failed_with(fd, errno);
+    if (connect(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) return fail(FromErrno(errno));
   } else {
-    int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int rc = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    if (rc != 0 && errno != EINPROGRESS) return failed_with(fd, errno);
-    if (rc != 0) {
-      pollfd p[2] = {{fd, POLLOUT, 0}, {cancel_fd, POLLIN, 0}};
+    int flags = fcntl(fd.get(), F_GETFL, 0);
+    fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
+    if (connect(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+      if (errno != EINPROGRESS) return fail(FromErrno(errno));
+      pollfd p[2] = {{fd.get(), POLLOUT, 0}, {cancel_fd, POLLIN, 0}};
       const nfds_t count = cancel_fd >= 0 ? 2 : 1;
       // A negative time-out with a cancel descriptor waits until cancelled
       // or until the system gives up on the connect.
-      int64_t limit_ms = timeout_s < 0 ? -1 : static_cast<int64_t>(timeout_s) * 1000;
-      auto start = Clock::now();
-      for (;;) {
-        int64_t left = limit_ms < 0 ? -1 : limit_ms - MsSince(start);
-        if (limit_ms >= 0 && left < 0) left = 0;
-        int n = poll(p, count, static_cast<int>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failed_with(fd, errno);
-        if (n == 0) return fail(ConnectError::kTimedOut, fd);
-        if (count == 2 && p[1].revents != 0) return fail(ConnectError::kCancelled, fd);
-        break;
-      }
+      Deadline deadline = timeout_s < 0 ? Deadline::Never() : Deadline::AfterMs(int64_t(timeout_s) * 1000);
+      int n = PollUntil(p, count, deadline);
+      if (n < 0) return fail(FromErrno(errno));
+      if (n == 0) return fail({ConnectError::kTimedOut, ETIMEDOUT});
+      if (count == 2 && p[1].revents != 0) return fail({ConnectError::kCancelled, ECANCELED});
       int err = 0;
       socklen_t len = sizeof err;
-      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return failed_with(fd, errno);
-      if (err != 0) return failed_with(fd, err);
+      if (getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return fail(FromErrno(errno));
+      if (err != 0) return fail(FromErrno(err));
     }
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   }
-  SetIoTimeouts(fd);
-  fd_ = fd;
-  connect_error_ = {};
+  SetIoTimeouts(fd.get());
+  fd_ = fd.release();
   return 0;
 }
 
 bool SocketClient::WaitReadable(int timeout_ms) const {
-  if (fd_ < 0) return false;
-  pollfd p{fd_, POLLIN, 0};
-  auto start = Clock::now();
-  for (;;) {
-    int left = timeout_ms - static_cast<int>(MsSince(start));
-    if (left < 0) left = 0;
-    int n = poll(&p, 1, left);
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-  }
+  return ReadableBefore(fd_, Deadline::AfterMs(timeout_ms));
 }
 
 bool SocketClient::IsDataWaiting() const { return WaitReadable(0); }
@@ -255,12 +216,9 @@ void SocketClient::CloseAfterLastWords(int wait_ms) {
   const int fd = fd_.load();
   if (fd < 0) return;
   shutdown(fd, SHUT_WR);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  const Deadline deadline = Deadline::AfterMs(wait_ms);
   char drop[4096];
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !WaitReadable(int(left.count()))) break;
+  while (ReadableBefore(fd, deadline)) {
     const ssize_t n = recv(fd, drop, sizeof drop, 0);
     if (n == 0 || (n < 0 && errno != EINTR)) break;  // the peer has closed, or the connection failed
   }
@@ -276,7 +234,7 @@ bool SocketClient::IsAddress(std::string_view text) {
 
 bool SocketClient::AddressFromName(std::string_view name, char* out, size_t size) {
   in_addr a;
-  if (!out || size == 0 || !Resolve(name, &a)) return false;
+  if (!out || size == 0 || !ResolveIPv4(name, &a)) return false;
   char text[INET_ADDRSTRLEN];
   if (!inet_ntop(AF_INET, &a, text, sizeof text)) return false;
   size_t len = std::strlen(text);

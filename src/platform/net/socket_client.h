@@ -3,8 +3,8 @@
 // connection of TCP-mode cameras, the 4XX frames).
 //
 // Contracts the callers rely on:
-//  - Connect resolves a name with the system's host lookup and uses the first
-//    IPv4 address; it gives up after the time-out in seconds (a negative
+//  - Connect resolves a name through net::ResolveIPv4 (the system's host
+//    lookup, first IPv4 address); it gives up after the time-out in seconds (a negative
 //    time-out leaves the wait to the system). After connecting the socket is
 //    blocking, and every single read or write gives up after 30 000 ms.
 //  - Waits are done in poll(); nothing spins.
@@ -21,19 +21,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/resolver.h"  // SetNameResolver: the lookup Connect uses
+
 namespace net {
 
 // Why the last Connect failed, for callers that name the cause.
 struct ConnectError {
-  enum Kind { kNone, kBadPort, kUnresolved, kRefused, kTimedOut, kCancelled, kOther } kind = kNone;
+  enum Kind {
+    kNone,
+    kBadPort,
+    kUnresolved,  // the name did not resolve (or the text was not usable)
+    kRefused,     // the peer refused (ECONNREFUSED)
+    kTimedOut,    // no connection within the time-out
+    kCancelled,   // the cancel descriptor became readable
+    kOther,       // any other failure; os_error says which
+  } kind = kNone;
   int os_error = 0;  // errno where one applies
 };
-
-// Looks a host name up (never called for dotted addresses): true with the
-// IPv4 address in network byte order. Null (the default): the system's host
-// lookup. Tests install one so that no name query leaves the machine.
-using NameResolver = bool (*)(const std::string& name, uint32_t* address);
-void SetNameResolver(NameResolver resolver);
 
 class SocketClient {
  public:
