@@ -203,14 +203,13 @@ TEST(Frames4xxWait, APeerThatStaysSilentEndsAtTheAnswerWait) {
   testsupport::ScriptedPeer peer(
       {testsupport::Script().Read(128).StayOpen(),
        testsupport::Script().Read(128).Send("Quillorand").Wait(150).Send("xyz").StayOpen()});
-  family4xx::FrameTarget t;
+  transport::Target t;
   t.host = "127.0.0.1";
   t.port = peer.port();
   t.connect_timeout_s = 1;
-  t.answer_wait_ms = 300;
   for (int i = 0; i < 2; ++i) {
     auto start = std::chrono::steady_clock::now();
-    auto a = family4xx::ExchangeFrame(t, family4xx::QueryFrame(1));
+    auto a = family4xx::ExchangeFrame(t, family4xx::QueryFrame(1), 300);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(a.outcome, family4xx::FrameOutcome::kNoValidAnswer);
     EXPECT_GE(took, std::chrono::milliseconds(250));

@@ -72,9 +72,9 @@ DatagramCommand MakeCommand(DeviceSession& s, Command c, std::vector<uint8_t> da
 
 // The common exchange of the HTTP route: until quiet, 1024-byte answer, the
 // header end required. nullopt after a failure (ErrCode and pVal 0 set).
-std::optional<Answer> HttpCommand(DeviceSession& s, std::string_view method, std::string_view path,
-                                  std::optional<std::string_view> body, int idle_limit_100ms) {
-  Target target = Target::Of(s.conn);
+std::optional<transport::Answer> HttpCommand(DeviceSession& s, std::string_view method, std::string_view path,
+                                             std::optional<std::string_view> body, int idle_limit_100ms) {
+  transport::Target target = transport::Target::Of(s.conn);
   Request req;
   req.method = method;
   req.path = path;
@@ -82,13 +82,13 @@ std::optional<Answer> HttpCommand(DeviceSession& s, std::string_view method, std
   req.style = Style::kUntilQuiet;
   req.answer_size = 1024;
   req.idle_limit_100ms = idle_limit_100ms;
-  Answer a = Exchange(target, s.cred, req);
+  transport::Answer a = Exchange(target, s.cred, req);
   if (!a.answered()) {
-    s.conn.ErrCode = ErrCodeOf(a.outcome());
+    s.conn.ErrCode = transport::ErrCodeOf(a.outcome());
     return std::nullopt;
   }
   if (!a.HeaderEnd()) {
-    s.conn.ErrCode = kErrBadAnswer;
+    s.conn.ErrCode = transport::kErrBadAnswer;
     return std::nullopt;
   }
   return a;
@@ -98,10 +98,10 @@ int IdleLimit(DeviceSession& s) { return s.conn.Timeout.load() * 10; }
 
 // A POST whose answer must contain "204".
 int32_t Post204(DeviceSession& s, std::string_view path, std::optional<std::string_view> body, int idle) {
-  std::optional<Answer> a = HttpCommand(s, "POST", path, body, idle);
+  std::optional<transport::Answer> a = HttpCommand(s, "POST", path, body, idle);
   if (!a) return 0;
   if (a->Contains("204")) return kDone;
-  s.conn.ErrCode = kErrBadAnswer;
+  s.conn.ErrCode = transport::kErrBadAnswer;
   return 0;
 }
 
@@ -112,12 +112,12 @@ int32_t DatagramDone(DeviceSession& s, DatagramCommand cmd, FailValue fv) {
     int32_t err = DatagramErrCode(r.outcome);
     return r.outcome == DatagramOutcome::kForeign ? Fail(s.conn, 0, FailValue::kZero) : Fail(s.conn, err, fv);
   }
-  s.conn.ErrCode = kErrSuccess;
+  s.conn.ErrCode = transport::kErrSuccess;
   return kDone;
 }
 
 int32_t ResetLike(DeviceSession s, Command c, std::string_view path) {
-  if (!Settled(s.conn)) return Fail(s.conn, kErrConnectFailed, FailValue::kZero);
+  if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) return Post204(s, path, std::nullopt, IdleLimit(s));
   DatagramCommand cmd = MakeCommand(s, c);
   cmd.pause_after_silence = true;
@@ -163,7 +163,7 @@ std::string ImageConfigBody(const ImageSettings& v) {
 }
 
 int32_t SetImageConfig(DeviceSession s, const ImageSettings& v) {
-  if (!Settled(s.conn)) return Fail(s.conn, kErrConnectFailed, FailValue::kZero);
+  if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
     std::string body = ImageConfigBody(v);
     // This command's idle limit is Timeout itself, in 100 ms units.
@@ -183,7 +183,7 @@ std::string SetTimeBody(const CameraTime& t) {
 }
 
 int32_t SetTime(DeviceSession s, const CameraTime& t) {
-  if (!Settled(s.conn)) return Fail(s.conn, kErrConnectFailed, FailValue::kZero);
+  if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
     std::string body = SetTimeBody(t);
     return Post204(s, "/IOCONTROL.CGI?CGIQUaere=Datetime", body, IdleLimit(s));
@@ -219,13 +219,13 @@ bool ParseDatetimeAnswer(std::string_view text, CameraTime* out) {
 }
 
 int32_t GetTime(DeviceSession s, CameraTime* out) {
-  if (!Settled(s.conn)) return Fail(s.conn, kErrConnectFailed, FailValue::kZero);
+  if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
-    std::optional<Answer> a =
+    std::optional<transport::Answer> a =
         HttpCommand(s, "GET", "/IOCONTROL.CGI?CGIQUaere=Datetime", std::nullopt, IdleLimit(s));
     if (!a) return 0;
     CameraTime t{};
-    if (!ParseDatetimeAnswer(a->text(), &t)) return Fail(s.conn, kErrBadAnswer, FailValue::kZero);
+    if (!ParseDatetimeAnswer(a->text(), &t)) return Fail(s.conn, transport::kErrBadAnswer, FailValue::kZero);
     *out = t;
     return kDone;
   }
@@ -237,11 +237,11 @@ int32_t GetTime(DeviceSession s, CameraTime* out) {
     return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
   // An answer that belongs but stops before its seven numbers is a bad
   // answer: nothing is read from bytes that did not arrive.
-  if (r.answer.size() < 32) return Fail(s.conn, kErrBadAnswer, FailValue::kZero);
+  if (r.answer.size() < 32) return Fail(s.conn, transport::kErrBadAnswer, FailValue::kZero);
   const auto& b = r.answer;
   *out = CameraTime{GetLE16(b, 18), GetLE16(b, 20), GetLE16(b, 22), GetLE16(b, 24),
                     GetLE16(b, 26), GetLE16(b, 28), GetLE16(b, 30)};
-  s.conn.ErrCode = kErrSuccess;
+  s.conn.ErrCode = transport::kErrSuccess;
   return kDone;
 }
 
@@ -254,9 +254,9 @@ int32_t IsRequireAuthentication(DeviceSession s, const std::array<uint8_t, 244>&
   // The frame (and the sequence value) come before the route choice.
   const bool old_firmware = FirmwareVersionText(current_device) == "1.19 ";
   DatagramCommand cmd = MakeCommand(s, Command::kAuthQuery, {}, old_firmware ? 0 : discovery::kTrailer7777);
-  if (!Settled(s.conn)) return Fail(s.conn, kErrConnectFailed, FailValue::kZero);
+  if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
-    std::optional<Answer> a =
+    std::optional<transport::Answer> a =
         HttpCommand(s, "GET", "/IOCONTROL.CGI?CGIQUaere=Datetime", std::nullopt, IdleLimit(s));
     if (!a) return 0;
     return a->Contains("401") || a->Contains("200") ? 2 : 3;
@@ -266,7 +266,7 @@ int32_t IsRequireAuthentication(DeviceSession s, const std::array<uint8_t, 244>&
   DatagramResult r = RunDatagramCommand(cmd);
   if (r.outcome != DatagramOutcome::kAnswered)
     return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
-  s.conn.ErrCode = kErrSuccess;
+  s.conn.ErrCode = transport::kErrSuccess;
   uint16_t status = discovery::DatagramView(r.answer).Status();
   if (status == discovery::kStatusDone) return 3;
   // "Wanted" with the challenge cut short: the challenge is not taken from
@@ -277,12 +277,12 @@ int32_t IsRequireAuthentication(DeviceSession s, const std::array<uint8_t, 244>&
 }
 
 int32_t CheckPassword(DeviceSession s, const std::array<uint8_t, 80>& challenge) {
-  if (!Settled(s.conn)) return Fail(s.conn, kErrConnectFailed, FailValue::kZero);
+  if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
-    std::optional<Answer> a = HttpCommand(s, "GET", "/IOCONTROL.CGI", std::nullopt, IdleLimit(s));
+    std::optional<transport::Answer> a = HttpCommand(s, "GET", "/IOCONTROL.CGI", std::nullopt, IdleLimit(s));
     if (!a) return 0;
     if (a->Contains("200")) return 3;
-    return Fail(s.conn, kErrBadAnswer, FailValue::kZero);
+    return Fail(s.conn, transport::kErrBadAnswer, FailValue::kZero);
   }
   DatagramCommand cmd =
       MakeCommand(s, Command::kPasswordCheck, std::vector<uint8_t>(20, 0), discovery::kTrailer7777);
@@ -298,7 +298,7 @@ int32_t CheckPassword(DeviceSession s, const std::array<uint8_t, 80>& challenge)
   DatagramResult r = RunDatagramCommand(cmd);
   if (r.outcome != DatagramOutcome::kAnswered)
     return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
-  s.conn.ErrCode = kErrSuccess;
+  s.conn.ErrCode = transport::kErrSuccess;
   uint16_t status = discovery::DatagramView(r.answer).Status();
   if (status == kStatusWanted) return 2;
   if (status == discovery::kStatusDone) return 3;

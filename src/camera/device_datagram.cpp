@@ -5,6 +5,7 @@
 #include "codec/datagram_header.h"
 #include "platform/net/datagram_socket.h"
 #include "platform/sys/clock.h"
+#include "transport/err_code.h"
 
 namespace camera {
 
@@ -56,17 +57,17 @@ DatagramResult RunDatagramCommand(DatagramCommand& cmd) {
 int32_t DatagramErrCode(DatagramOutcome outcome) {
   switch (outcome) {
     case DatagramOutcome::kSocketFailed:
-      return 12;
+      return transport::kErrConnectFailed;
     case DatagramOutcome::kSendFailed:
-      return 14;
+      return transport::kErrSendFailed;
     case DatagramOutcome::kNoAnswer:
-      return 15;
+      return transport::kErrBadAnswer;
     case DatagramOutcome::kForeign:
-      return 0;
+      return transport::kErrForeignAnswer;
     case DatagramOutcome::kAnswered:
-      return -1;
+      return transport::kErrSuccess;
   }
-  return 15;
+  return transport::kErrBadAnswer;
 }
 
 }  // namespace camera

@@ -14,8 +14,8 @@ namespace {
 using testsupport::Script;
 using testsupport::ScriptedPeer;
 
-Target Direct(uint16_t port) {
-  Target t;
+transport::Target Direct(uint16_t port) {
+  transport::Target t;
   t.host = "127.0.0.1";
   t.port = port;
   t.connect_timeout_s = 2;
@@ -33,11 +33,17 @@ struct Creds {
 };
 
 TEST(Base64, Rfc2045AndPadding) {
-  struct Case { const char* in; const char* out; } cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-      {"ab:c", "YWI6Yw=="},   // 4 characters: two "="
-      {"ab:cd", "YWI6Y2Q="},  // 5: one "="
-      {"ab:cde", "YWI6Y2Rl"}, // 6: none
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"ab:c", "YWI6Yw=="},    // 4 characters: two "="
+      {"ab:cd", "YWI6Y2Q="},   // 5: one "="
+      {"ab:cde", "YWI6Y2Rl"},  // 6: none
       {"\xff\xfe\x00", "//4A"},
   };
   for (const auto& c : cases) {
@@ -59,7 +65,7 @@ TEST(Credential, BuildsEncodesAndCaches) {
       {"", "secret", "", Base64Encode(":secret"), Base64Encode(":secret")},
       {"abcdefghijklmnopqrst", "0123456789", "", Base64Encode("abcdefghijkl:01234567"),
        Base64Encode("abcdefghijkl:01234567")},
-      {"", "", "", "", ""},                          // only ":": nothing sent or stored
+      {"", "", "", "", ""},                                 // only ":": nothing sent or stored
       {"admin", "pw", "cmVhZHk=", "cmVhZHk=", "cmVhZHk="},  // the cache wins
   };
   for (const auto& c : cases) {
@@ -79,14 +85,14 @@ TEST(Credential, CacheOutlivesAPasswordChangeUntilEmptied) {
 }
 
 TEST(BuildRequest, DirectAndProxyFormsByteForByte) {
-  Target direct = Direct(8481);
-  Target proxy = direct;
+  transport::Target direct = Direct(8481);
+  transport::Target proxy = direct;
   proxy.host = "cam.local";
   proxy.port = 8481;
   proxy.use_proxy = true;
   struct Case {
     const char* name;
-    const Target* target;
+    const transport::Target* target;
     Request request;
     const char* user;
     const char* expected;
@@ -98,8 +104,8 @@ TEST(BuildRequest, DirectAndProxyFormsByteForByte) {
        "POST HTTP://cam.local:8481/IOCONTROL.CGI?CGIQUaere=Reset HTTP/1.0\r\n"
        "Proxy-Connection: Keep-Alive\r\nHost: cam.local\r\nUser-Agent: admin\r\n"
        "Authorization: Basic CRED\r\nContent-Length: 0\r\n\r\n"},
-      {"direct POST with body, empty user", &direct,
-       Post("/IOCONTROL.CGI", std::string_view("a=1\r\n\r\n")), "",
+      {"direct POST with body, empty user", &direct, Post("/IOCONTROL.CGI", std::string_view("a=1\r\n\r\n")),
+       "",
        "POST /IOCONTROL.CGI HTTP/1.0\r\nUser-Agent: \r\nAuthorization: Basic CRED\r\n"
        "Content-Length: 7\r\n\r\na=1\r\n\r\n"},
       {"user agent cut at 12", &direct, Get("/x"), "abcdefghijklmnopqrst",
@@ -119,7 +125,7 @@ TEST(BuildRequest, DirectAndProxyFormsByteForByte) {
 }
 
 TEST(BuildRequest, LineBreaksInHostGivenTextCannotStartAHeader) {
-  Target t = Direct(80);
+  transport::Target t = Direct(80);
   t.host = "cam\r\nX-Injected: 1";
   t.use_proxy = true;
   Creds cr("bob\r\nX-Injected: 2", "pw", "");
@@ -134,60 +140,38 @@ TEST(BuildRequest, LineBreaksInHostGivenTextCannotStartAHeader) {
   EXPECT_EQ(Credential(cached.c), "abc");
 }
 
-TEST(Answer, TextSearchesAndContentLength) {
-  struct Case {
-    std::string answer;
-    std::optional<size_t> header_end;
-    std::optional<size_t> length;
-    bool has_204;
-  } cases[] = {
-      {"HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\nbody", 37, 2048, true},  // "204" in 2048
-      {"HTTP/1.0 200 OK\r\nContent-Length:12x\r\n\r\n", 35, 12, false},
-      {"HTTP/1.0 200 OK\r\ncontent-length: 5\r\n", std::nullopt, std::nullopt, false},
-      {std::string("HTTP/1.0 200\0 204\r\n\r\n", 21), std::nullopt, std::nullopt, false},
-  };
-  for (const auto& c : cases) {
-    std::vector<uint8_t> buf(c.answer.begin(), c.answer.end());
-    buf.push_back(0);
-    Answer a(Outcome::kAnswered, buf, c.answer.size(), nullptr);
-    EXPECT_EQ(a.HeaderEnd(), c.header_end) << c.answer;
-    EXPECT_EQ(a.ContentLength(), c.length) << c.answer;
-    EXPECT_EQ(a.Contains("204"), c.has_204) << c.answer;
-  }
-}
-
 TEST(Exchange, SendsTheRequestAndReadsTheAnswer) {
   ScriptedPeer peer({Script().ReadRequest().Send("HTTP/1.0 200 OK\r\n\r\nhello").Close()});
   Creds cr("admin", "1234");
-  Answer a = Exchange(Direct(peer.port()), cr.c, Get("/DevInfo.CGI"));
+  transport::Answer a = Exchange(Direct(peer.port()), cr.c, Get("/DevInfo.CGI"));
   ASSERT_TRUE(a.answered());
   EXPECT_EQ(a.text(), "HTTP/1.0 200 OK\r\n\r\nhello");
-  EXPECT_EQ(peer.Received(0), "GET /DevInfo.CGI HTTP/1.0\r\nUser-Agent: admin\r\n"
-                              "Authorization: Basic YWRtaW46MTIzNA==\r\n\r\n");
+  EXPECT_EQ(peer.Received(0),
+            "GET /DevInfo.CGI HTTP/1.0\r\nUser-Agent: admin\r\n"
+            "Authorization: Basic YWRtaW46MTIzNA==\r\n\r\n");
   EXPECT_EQ(cr.c.DeviceSerialNo.get(), "YWRtaW46MTIzNA==");
 }
 
 TEST(Exchange, Failures) {
   Creds cr("a", "b");
   EXPECT_EQ(Exchange(Direct(testsupport::UnusedPort()), cr.c, Request{}).outcome(),
-            Outcome::kConnectFailed);
+            transport::Outcome::kConnectFailed);
   ScriptedPeer closes({Script().ReadRequest().Close()});
-  EXPECT_EQ(Exchange(Direct(closes.port()), cr.c, Get("/")).outcome(),
-            Outcome::kNothingReceived);
+  EXPECT_EQ(Exchange(Direct(closes.port()), cr.c, Get("/")).outcome(), transport::Outcome::kNothingReceived);
   // A link that is gone by the time the request is sent.
   EXPECT_EQ(Transact(std::make_unique<net::SocketClient>(), Direct(80), cr.c, Get("/")).outcome(),
-            Outcome::kSendFailed);
-  EXPECT_EQ(ErrCodeOf(Outcome::kConnectFailed), 12);
-  EXPECT_EQ(ErrCodeOf(Outcome::kSendFailed), 14);
-  EXPECT_EQ(ErrCodeOf(Outcome::kNothingReceived), 15);
+            transport::Outcome::kSendFailed);
+  EXPECT_EQ(transport::ErrCodeOf(transport::Outcome::kConnectFailed), 12);
+  EXPECT_EQ(transport::ErrCodeOf(transport::Outcome::kSendFailed), 14);
+  EXPECT_EQ(transport::ErrCodeOf(transport::Outcome::kNothingReceived), 15);
 }
 
 TEST(Exchange, FirstDataAfterTheConnectTimeoutIsNoAnswer) {
   ScriptedPeer peer({Script().ReadRequest().Wait(1500).Send("HTTP/1.0 200 OK\r\n\r\n").Close()});
   Creds cr("a", "b");
-  Target t = Direct(peer.port());
+  transport::Target t = Direct(peer.port());
   t.connect_timeout_s = 1;
-  EXPECT_EQ(Exchange(t, cr.c, Get("/")).outcome(), Outcome::kNothingReceived);
+  EXPECT_EQ(Exchange(t, cr.c, Get("/")).outcome(), transport::Outcome::kNothingReceived);
 }
 
 TEST(Exchange, AnswerLongerThanTheBufferIsCut) {
@@ -196,7 +180,7 @@ TEST(Exchange, AnswerLongerThanTheBufferIsCut) {
   Creds cr("a", "b");
   Request r = Get("/");
   r.answer_size = 256;
-  Answer a = Exchange(Direct(peer.port()), cr.c, r);
+  transport::Answer a = Exchange(Direct(peer.port()), cr.c, r);
   ASSERT_TRUE(a.answered());
   EXPECT_EQ(a.size(), 255u);
   EXPECT_EQ(a.data()[255], 0);
@@ -217,7 +201,7 @@ TEST(Exchange, BodyByLengthJoinsPiecesAndKeepsToTheBuffer) {
   {
     Request small = r;
     small.answer_size = 48;  // 47 bytes in hand: the head and 6 body bytes
-    Answer a = Exchange(Direct(peer.port()), cr.c, small);
+    transport::Answer a = Exchange(Direct(peer.port()), cr.c, small);
     ASSERT_TRUE(a.answered());
     std::vector<uint8_t> out(400, 0xAA);
     EXPECT_EQ(a.BodyByLength(out.data(), out.size(), 1), 300u);
@@ -225,7 +209,7 @@ TEST(Exchange, BodyByLengthJoinsPiecesAndKeepsToTheBuffer) {
     EXPECT_EQ(out[300], 0xAA);
   }
   {
-    Answer a = Exchange(Direct(peer.port()), cr.c, r);
+    transport::Answer a = Exchange(Direct(peer.port()), cr.c, r);
     ASSERT_TRUE(a.answered());
     std::vector<uint8_t> out(100 + 8, 0xAA);
     EXPECT_EQ(a.BodyByLength(out.data(), 100, 1), 100u);  // capacity 100 of 300

@@ -11,6 +11,7 @@
 #include "codec/realtime_record.h"
 #include "platform/sys/clock.h"
 #include "state/mode_wait.h"
+#include "transport/connect.h"
 
 namespace camera {
 namespace {
@@ -41,9 +42,9 @@ bool EnsureRealTimeLink(RealTimeParts& p) {
   net::SocketClient& rt = p.links.realtime;
   if (rt.IsConnected()) return true;
   rt.Close();
-  if (rt.Connect(p.conn.RemotePort.load(), p.conn.m_sHostName.get(),
-                 p.conn.m_lConnectTimeout.load()) != 0)
-    return false;
+  // TCP-mode cameras are reached directly, never through the proxy.
+  const transport::Target target = transport::Target::Of(p.conn);
+  if (!transport::Connect(rt, target, transport::Route::kDirect, target.connect_timeout_s)) return false;
   return RunGreeting(rt, p.conn, p.cred);
 }
 
@@ -90,15 +91,15 @@ Request StateRequest(int idle_limit_100ms) {
 }
 
 int32_t GetRealTimeDataHttp(RealTimeParts& p) {
-  Target target = Target::Of(p.conn);
-  Answer a = Exchange(target, p.cred, StateRequest(target.timeout_s * 10));
+  transport::Target target = transport::Target::Of(p.conn);
+  transport::Answer a = Exchange(target, p.cred, StateRequest(target.timeout_s * 10));
   if (!a.answered()) {
-    p.conn.ErrCode = ErrCodeOf(a.outcome());
+    p.conn.ErrCode = transport::ErrCodeOf(a.outcome());
     return 0;
   }
   auto line = a.HeaderEnd() && a.Contains("200") ? ParseStateLine(a.text(), true) : std::nullopt;
   if (!line) {
-    p.conn.ErrCode = kErrBadAnswer;
+    p.conn.ErrCode = transport::kErrBadAnswer;
     return 0;
   }
   Store(p.io, *line);
@@ -108,15 +109,18 @@ int32_t GetRealTimeDataHttp(RealTimeParts& p) {
 // Per-member differences of the HTTP switch.
 struct SwitchRule {
   size_t answer_size;
-  bool idle_is_100ms;         // IOOut2: 100 ms; the others Timeout x 100 ms
-  bool read_back_image_email; // whether the read-back looks for "&ImageEmail="
+  bool idle_is_100ms;          // IOOut2: 100 ms; the others Timeout x 100 ms
+  bool read_back_image_email;  // whether the read-back looks for "&ImageEmail="
 };
 
 SwitchRule RuleOf(SwitchItem item) {
   switch (item) {
-    case SwitchItem::kIOOut1: return {256, false, false};
-    case SwitchItem::kIOOut2: return {256, true, true};
-    default: return {512, false, true};
+    case SwitchItem::kIOOut1:
+      return {256, false, false};
+    case SwitchItem::kIOOut2:
+      return {256, true, true};
+    default:
+      return {512, false, true};
   }
 }
 
@@ -126,8 +130,8 @@ std::string SwitchBody(const session::ClockIo& io, SwitchItem item, int32_t valu
   int32_t up = item == SwitchItem::kImageUpload ? value : io.ImageUpload.load();
   int32_t em = item == SwitchItem::kEmailImage ? value : io.EmailImage.load();
   char body[160];
-  std::snprintf(body, sizeof body, "Trigger1=%d&Trigger2=%d&ImageUpload=%d&ImageEmail=%d\r\n\r\n",
-                t1, t2, up, em);
+  std::snprintf(body, sizeof body, "Trigger1=%d&Trigger2=%d&ImageUpload=%d&ImageEmail=%d\r\n\r\n", t1, t2, up,
+                em);
   return body;
 }
 
@@ -136,37 +140,36 @@ enum class PostResult { kNoAnswer, kNot204, k204 };
 // Steps 1-4 of a switch: POST the body; the answer with its header end
 // decides. ErrCode is left alone when nothing (or no header end) came.
 PostResult PostSwitch(RealTimeParts& p, SwitchItem item, int32_t value, const SwitchRule& rule) {
-  Target target = Target::Of(p.conn);
+  transport::Target target = transport::Target::Of(p.conn);
   std::string body = SwitchBody(p.io, item, value);
   Request r = Post(kIoPath, std::string_view(body));
   r.answer_size = rule.answer_size;
   r.idle_limit_100ms = rule.idle_is_100ms ? 1 : target.timeout_s;
-  Answer a = Exchange(target, p.cred, r);
+  transport::Answer a = Exchange(target, p.cred, r);
   if (!a.answered() || !a.HeaderEnd()) return PostResult::kNoAnswer;
   return a.Contains("204") ? PostResult::k204 : PostResult::kNot204;
 }
 
 void ReadBack(RealTimeParts& p, const SwitchRule& rule) {
   sys::Sleep(100);
-  Target target = Target::Of(p.conn);
-  Answer a = Exchange(target, p.cred, StateRequest(rule.idle_is_100ms ? 1 : target.timeout_s));
-  if (a.outcome() == Outcome::kConnectFailed) return;
+  transport::Target target = transport::Target::Of(p.conn);
+  transport::Answer a = Exchange(target, p.cred, StateRequest(rule.idle_is_100ms ? 1 : target.timeout_s));
+  if (a.outcome() == transport::Outcome::kConnectFailed) return;
   if (!a.answered()) {
-    p.conn.ErrCode = ErrCodeOf(a.outcome());
+    p.conn.ErrCode = transport::ErrCodeOf(a.outcome());
     return;
   }
   if (!a.HeaderEnd() || !a.Contains("200")) {
-    p.conn.ErrCode = kErrBadAnswer;
+    p.conn.ErrCode = transport::kErrBadAnswer;
     return;
   }
   if (a.Contains("204")) {
-    p.conn.ErrCode = kErrSuccess;
+    p.conn.ErrCode = transport::kErrSuccess;
     return;
   }
-  auto line = a.Contains("Trigger1=") ? ParseStateLine(a.text(), rule.read_back_image_email)
-                                      : std::nullopt;
+  auto line = a.Contains("Trigger1=") ? ParseStateLine(a.text(), rule.read_back_image_email) : std::nullopt;
   if (!line) {
-    p.conn.ErrCode = kErrBadAnswer;
+    p.conn.ErrCode = transport::kErrBadAnswer;
     return;
   }
   Store(p.io, *line);
@@ -196,7 +199,7 @@ bool SwitchOutputTcp(RealTimeParts& p, SwitchItem item, int32_t value) {
 
 int32_t GetRealTimeData(RealTimeParts p) {
   if (!session::WaitForSettledMode(p.conn)) {
-    p.conn.ErrCode = kErrConnectFailed;
+    p.conn.ErrCode = transport::kErrConnectFailed;
     return 0;
   }
   return TcpMode(p.conn) ? GetRealTimeDataTcp(p) : GetRealTimeDataHttp(p);
@@ -205,15 +208,18 @@ int32_t GetRealTimeData(RealTimeParts p) {
 bool Switch(RealTimeParts p, SwitchItem item, int32_t value) {
   if (!session::WaitForSettledMode(p.conn)) return true;  // as a failed connect: nothing changes
   if (TcpMode(p.conn)) {
-    if (item == SwitchItem::kIOOut1 || item == SwitchItem::kIOOut2)
-      return SwitchOutputTcp(p, item, value);
+    if (item == SwitchItem::kIOOut1 || item == SwitchItem::kIOOut2) return SwitchOutputTcp(p, item, value);
     return true;
   }
   SwitchRule rule = RuleOf(item);
   switch (PostSwitch(p, item, value, rule)) {
-    case PostResult::kNoAnswer: return true;
-    case PostResult::kNot204: p.conn.ErrCode = kErrBadAnswer; return true;
-    case PostResult::k204: break;
+    case PostResult::kNoAnswer:
+      return true;
+    case PostResult::kNot204:
+      p.conn.ErrCode = transport::kErrBadAnswer;
+      return true;
+    case PostResult::k204:
+      break;
   }
   ReadBack(p, rule);
   return true;
@@ -224,7 +230,7 @@ int32_t SetAlarmAction(RealTimeParts p, SwitchItem item, int32_t value) {
   if (TcpMode(p.conn)) return 0;
   PostResult r = PostSwitch(p, item, value, RuleOf(item));
   if (r == PostResult::kNoAnswer) return 0;
-  if (r == PostResult::kNot204) p.conn.ErrCode = kErrBadAnswer;
+  if (r == PostResult::kNot204) p.conn.ErrCode = transport::kErrBadAnswer;
   (item == SwitchItem::kImageUpload ? p.io.ImageUpload : p.io.EmailImage) = value;
   return r == PostResult::k204 ? -1 : 0;
 }

@@ -15,6 +15,8 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/proxy_settings.h"
 #include "state/mode_wait.h"
+#include "transport/connect.h"
+#include "transport/request_line.h"
 
 namespace camera {
 namespace {
@@ -30,33 +32,33 @@ enum class ProbeKind { kTarget, kWebPort };
 void StoreDeviceRecord(session::Connection& conn, const uint8_t* body) {
   namespace rec = discovery::rec;
   std::memcpy(conn.m_byCurrentDevice.data() + rec::kRecordStart, body, rec::kRecordSize);
-  std::memcpy(conn.m_byCurrentDevice.data() + rec::kMac,
-              body + (rec::kRecordMac - rec::kRecordStart), 6);
+  std::memcpy(conn.m_byCurrentDevice.data() + rec::kMac, body + (rec::kRecordMac - rec::kRecordStart), 6);
 }
 
 // Reads the body of a device answer by its length and stores the record.
-void TakeDeviceBody(session::Connection& conn, Answer& answer, size_t capacity) {
+void TakeDeviceBody(session::Connection& conn, transport::Answer& answer, size_t capacity) {
   std::vector<uint8_t> body(std::max(capacity, discovery::rec::kRecordSize), 0);
   answer.BodyByLength(body.data(), capacity, conn.Timeout.load());
   StoreDeviceRecord(conn, body.data());
 }
 
+// The probe chooses the route itself: it falls back from the proxy to the
+// camera, and tests the proxy alone.
 bool ConnectDirect(net::SocketClient& c, const session::Connection& conn, int port, int timeout) {
-  return c.Connect(port, conn.m_sHostName.get(), timeout) == 0;
+  return bool(
+      transport::Connect(c, transport::Target::Of(conn).AtPort(port), transport::Route::kDirect, timeout));
 }
 bool ConnectProxy(net::SocketClient& c, const session::Connection& conn, int timeout) {
-  return c.Connect(conn.ProxyPort.load(), conn.ProxyServer.get(), timeout) == 0;
+  return bool(transport::Connect(c, transport::Target::Of(conn), transport::Route::kProxy, timeout));
 }
 
-bool AnyTcpModeCode(const Answer& a) {
+bool AnyTcpModeCode(const transport::Answer& a) {
   return a.Contains("02") || a.Contains("05") || a.Contains("03");
 }
 
 // Steps shared by both setters: the timing request that sizes
 // m_lConnectTimeout, then the device request that settles TCPMode.
-void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web_port,
-              ProbeKind kind) {
-  const std::string host = conn.m_sHostName.get();
+void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web_port, ProbeKind kind) {
   // First connection: the proxy if one is in use, else (or when it fails)
   // the camera.
   net::SocketClient first;
@@ -72,12 +74,10 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
   }
 
   // Timing request: no user agent, no authorization.
-  std::string safe_host(HeaderSafe(host));
-  std::string timing = conn.ProxyFlag.load() == 1
-                           ? "GET HTTP://" + safe_host + ":" + std::to_string(web_port) +
-                                 "/HOME.htm HTTP/1.0\r\nProxy-Connection: Keep-Alive\r\nHost: " +
-                                 safe_host + "\r\n\r\n"
-                           : std::string("GET /HOME.htm HTTP/1.0\r\n\r\n");
+  std::string timing;
+  transport::AppendRequestLine(timing, transport::Target::Of(conn).AtPort(web_port), "GET", "/HOME.htm",
+                               "HTTP/1.0");
+  timing += "\r\n\r\n";
   first.ClearReceiveBuffer();
   auto sent_at = Clock::now();
   if (first.Send(timing) != static_cast<int>(timing.size())) {
@@ -90,8 +90,7 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
   first.ReceiveExact(scrap, sizeof scrap, 5);
   first.ClearReceiveBuffer();
   first.Close();
-  auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent_at).count();
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent_at).count();
   conn.m_lConnectTimeout = ConnectTimeoutFor(elapsed);
 
   // Second connection and the device request.
@@ -111,11 +110,10 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
     conn.TCPMode = 0;
     return;
   }
-  Target target = Target::Of(conn);
-  target.port = web_port;
+  const transport::Target target = transport::Target::Of(conn).AtPort(web_port);
   Request request = Get("/DevInfo.CGI");
   request.idle_limit_100ms = conn.Timeout.load() * 10;
-  Answer answer = Transact(std::move(link), target, cred, request);
+  transport::Answer answer = Transact(std::move(link), target, cred, request);
   if (!answer.answered()) {
     conn.TCPMode = 0;
     return;
@@ -226,7 +224,7 @@ void SetRemoteWeb(session::Connection& conn, session::Credentials& cred, int32_t
 
 int32_t ProbeCamera(session::Connection& conn, session::Credentials& cred) {
   if (!session::WaitForSettledMode(conn)) {
-    conn.ErrCode = kErrConnectFailed;
+    conn.ErrCode = transport::kErrConnectFailed;
     return 0;
   }
   if (conn.TCPMode.load() == 0) {
@@ -234,20 +232,26 @@ int32_t ProbeCamera(session::Connection& conn, session::Credentials& cred) {
     ProbeByDatagram(conn, &val);
     return val;
   }
-  Target target = Target::Of(conn);
+  transport::Target target = transport::Target::Of(conn);
   Request request = Get("/DevInfo.CGI");
   request.style = Style::kExact;
   request.wait_s = target.timeout_s;
   request.extra_connect_s = 5;
-  Answer answer = Exchange(target, cred, request);
+  transport::Answer answer = Exchange(target, cred, request);
   switch (answer.outcome()) {
-    case Outcome::kConnectFailed: conn.ErrCode = kErrConnectFailed; return 0;
-    case Outcome::kSendFailed: return 0;
-    case Outcome::kNothingReceived: conn.ErrCode = kErrBadAnswer; return 0;
-    case Outcome::kAnswered: break;
+    case transport::Outcome::kConnectFailed:
+      conn.ErrCode = transport::kErrConnectFailed;
+      return 0;
+    case transport::Outcome::kSendFailed:
+      return 0;
+    case transport::Outcome::kNothingReceived:
+      conn.ErrCode = transport::kErrBadAnswer;
+      return 0;
+    case transport::Outcome::kAnswered:
+      break;
   }
   if (!answer.HeaderEnd()) {
-    conn.ErrCode = kErrBadAnswer;
+    conn.ErrCode = transport::kErrBadAnswer;
     return 0;
   }
   if (answer.Contains("404")) return 0;

@@ -11,6 +11,8 @@
 #include "platform/net/datagram_socket.h"
 #include "platform/net/socket_client.h"
 #include "state/mode_wait.h"
+#include "transport/connect.h"
+#include "transport/exchange.h"
 
 namespace config {
 
@@ -44,7 +46,7 @@ bool BelongsTo(std::span<const uint8_t> answer, uint16_t n, const Mac& mac) {
 }
 
 int32_t FailConnect(session::Connection& conn) {
-  conn.ErrCode = camera::kErrConnectFailed;
+  conn.ErrCode = transport::kErrConnectFailed;
   return 0;
 }
 
@@ -63,13 +65,13 @@ int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, u
     for (int attempt = 0; attempt < kChunkAttempts && !got_chunk; ++attempt) {
       int len = int(request.size());
       if (sock.Send(request.data(), len) != 0) {
-        conn.ErrCode = camera::kErrSendFailed;
+        conn.ErrCode = transport::kErrSendFailed;
         return 0;
       }
       len = int(answer.size());
       int rc = sock.ReceiveFromTarget(answer.data(), len, wait_s);
       if (rc != 0 && rc != 1) {
-        conn.ErrCode = camera::kErrBadAnswer;
+        conn.ErrCode = transport::kErrBadAnswer;
         continue;
       }
       std::span<const uint8_t> got(answer.data(), size_t(len));
@@ -77,7 +79,7 @@ int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, u
       // whole chunk, cannot be checked: it counts as a broken chunk rather
       // than being judged on bytes that did not arrive.
       if (got.size() >= kMacMatchBytes && !BelongsTo(got, n, mac)) {
-        conn.ErrCode = kErrForeignAnswer;
+        conn.ErrCode = transport::kErrForeignAnswer;
         return 0;
       }
       if (got.size() < kChunkDatagramSize || !ChecksumHolds(GetU16(got, 18), got.subspan(20, kChunkSize))) {
@@ -85,7 +87,7 @@ int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, u
         continue;
       }
       std::copy_n(got.begin() + 20, kChunkSize, block.begin() + n * kChunkSize);
-      conn.ErrCode = camera::kErrSuccess;
+      conn.ErrCode = transport::kErrSuccess;
       got_chunk = true;
     }
     if (!got_chunk) return 0;  // ErrCode keeps 15 or 17
@@ -108,19 +110,19 @@ int32_t WriteByDatagram(session::Connection& conn, std::span<const uint8_t> bloc
     for (int attempt = 0; attempt < kChunkAttempts && !accepted; ++attempt) {
       int len = int(request.size());
       if (sock.Send(request.data(), len) != 0) {
-        conn.ErrCode = camera::kErrSendFailed;
-        return camera::kErrSendFailed;
+        conn.ErrCode = transport::kErrSendFailed;
+        return transport::kErrSendFailed;
       }
       len = int(answer.size());
       int rc = sock.ReceiveFromTarget(answer.data(), len, wait_s);
       if (rc != 0 && rc != 1) {
-        conn.ErrCode = camera::kErrBadAnswer;
-        result = camera::kErrBadAnswer;
+        conn.ErrCode = transport::kErrBadAnswer;
+        result = transport::kErrBadAnswer;
         continue;
       }
       std::span<const uint8_t> got(answer.data(), size_t(len));
       if (got.size() >= kMacMatchBytes && !BelongsTo(got, n, mac)) {
-        conn.ErrCode = kErrForeignAnswer;
+        conn.ErrCode = transport::kErrForeignAnswer;
         return 0;
       }
       // No readable status (too short) counts as a refusal.
@@ -129,7 +131,7 @@ int32_t WriteByDatagram(session::Connection& conn, std::span<const uint8_t> bloc
         result = kErrChunkRefused;
         continue;
       }
-      conn.ErrCode = camera::kErrSuccess;
+      conn.ErrCode = transport::kErrSuccess;
       accepted = true;
     }
     if (!accepted) return result;  // 15 or 16, as ErrCode
@@ -140,7 +142,7 @@ int32_t WriteByDatagram(session::Connection& conn, std::span<const uint8_t> bloc
 // --- HTTP (TCPMode 1 and 2) ---
 
 int32_t ReadByHttp(session::Connection& conn, session::Credentials& cred, session::ConfigImage& image) {
-  camera::Target target = camera::Target::Of(conn);
+  transport::Target target = transport::Target::Of(conn);
   camera::Request req;
   req.method = "GET";
   req.path = "/CONFIG.CGI";
@@ -148,14 +150,14 @@ int32_t ReadByHttp(session::Connection& conn, session::Credentials& cred, sessio
   req.answer_size = kFirstPartSize + 1;  // 1024 bytes and the terminator
   req.wait_s = target.timeout_s;
   req.extra_connect_s = kGetConfigExtraConnect;
-  camera::Answer answer = camera::Exchange(target, cred, req);
+  transport::Answer answer = camera::Exchange(target, cred, req);
   if (!answer.answered()) {
-    conn.ErrCode = camera::ErrCodeOf(answer.outcome());
+    conn.ErrCode = transport::ErrCodeOf(answer.outcome());
     return 0;
   }
   std::optional<size_t> length = answer.ContentLength();
   if (!answer.HeaderEnd() || !answer.Contains("200") || !length) {
-    conn.ErrCode = camera::kErrBadAnswer;
+    conn.ErrCode = transport::kErrBadAnswer;
     return 0;
   }
   // The body is read by its length, never past the block: a longer declared
@@ -169,7 +171,7 @@ int32_t ReadByHttp(session::Connection& conn, session::Credentials& cred, sessio
   // A body that ends before the block does (declared short, or cut off) is
   // a bad answer: the image is not filled with bytes that never came.
   if (got < needed) {
-    conn.ErrCode = camera::kErrBadAnswer;
+    conn.ErrCode = transport::kErrBadAnswer;
     return 0;
   }
   if (old_block) {
@@ -182,49 +184,35 @@ int32_t ReadByHttp(session::Connection& conn, session::Credentials& cred, sessio
 }
 
 // The exchange carries requests of up to 1024 bytes; this POST carries the
-// 8192-byte block. The header is the exchange's own (same request form,
-// credential and cache), with the block's length in place of the empty
-// body's; header and block then go out in one send.
+// 8192-byte block. The head is the exchange's own (same request form,
+// credential and cache) with the block's length; head and block then go out
+// in one send.
 int32_t WriteByHttp(session::Connection& conn, session::Credentials& cred, std::span<const uint8_t> block) {
-  camera::Target target = camera::Target::Of(conn);
+  const transport::Target target = transport::Target::Of(conn);
+  const transport::Route route = transport::RouteOf(target);
   auto link = std::make_unique<net::SocketClient>();
-  int rc = target.use_proxy ? link->Connect(target.proxy_port, target.proxy_server, target.connect_timeout_s)
-                            : link->Connect(target.port, target.host, target.connect_timeout_s);
-  if (rc != 0) return FailConnect(conn);
+  if (!transport::Connect(*link, target, route, target.connect_timeout_s)) return FailConnect(conn);
 
-  camera::Request req;
-  req.method = "POST";
-  req.path = "/CONFIG.CGI";
   std::string credential = camera::Credential(cred);
-  std::optional<std::string> head = camera::BuildRequest(target, cred.UserName.get(), credential, req);
-  static constexpr std::string_view kEmptyBody = "Content-Length: 0\r\n\r\n";
-  if (!head || head->size() < kEmptyBody.size() ||
-      std::string_view(*head).substr(head->size() - kEmptyBody.size()) != kEmptyBody) {
-    conn.ErrCode = camera::kErrSendFailed;
+  std::optional<std::string> head =
+      camera::BuildHead(target, cred.UserName.get(), credential, "POST", "/CONFIG.CGI", block.size());
+  if (!head) {
+    conn.ErrCode = transport::kErrSendFailed;
     return 0;
   }
-  head->resize(head->size() - kEmptyBody.size());
-  *head += "Content-Length: " + std::to_string(block.size()) + "\r\n\r\n";
   std::vector<uint8_t> wire(head->begin(), head->end());
   wire.insert(wire.end(), block.begin(), block.end());
-
-  link->ClearReceiveBuffer();
-  if (link->SendBlock(wire.data(), wire.size()) != wire.size()) {
-    link->Close();
-    conn.ErrCode = camera::kErrSendFailed;
+  transport::Answer answer = transport::Transact(
+      std::move(link), transport::PeerOf(target, route), wire,
+      transport::ReadPolicy::UntilQuiet(kAnswerBuffer, target.timeout_s * 10, target.connect_timeout_s));
+  answer.Close();
+  if (!answer.answered()) {
+    conn.ErrCode = answer.outcome() == transport::Outcome::kSendFailed ? transport::kErrSendFailed
+                                                                       : transport::kErrBadAnswer;
     return 0;
   }
-  std::vector<uint8_t> answer(kAnswerBuffer + 1, 0);
-  size_t got =
-      link->ReceiveUntilQuiet(answer.data(), kAnswerBuffer, target.timeout_s * 10, target.connect_timeout_s);
-  link->Close();
-  if (got < 1) {
-    conn.ErrCode = camera::kErrBadAnswer;
-    return 0;
-  }
-  std::string_view text(reinterpret_cast<const char*>(answer.data()));
-  if (!camera::FindHeaderEnd(text) || text.find("204") == std::string_view::npos) {
-    conn.ErrCode = camera::kErrBadAnswer;
+  if (!answer.HeaderEnd() || !answer.Contains("204")) {
+    conn.ErrCode = transport::kErrBadAnswer;
     return 0;
   }
   return kResultDone;

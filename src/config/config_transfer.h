@@ -19,10 +19,10 @@
 
 namespace config {
 
-// ErrCode values of the datagram transfer besides 12, 14, 15.
+// ErrCode values of the datagram transfer besides the shared ones
+// (transport/err_code.h).
 inline constexpr int32_t kErrChunkRefused = 16;
 inline constexpr int32_t kErrChunkChecksum = 17;
-inline constexpr int32_t kErrForeignAnswer = 0;
 
 inline constexpr size_t kChunkSize = 1024;
 inline constexpr size_t kChunkCount = 8;

@@ -27,21 +27,21 @@ int32_t BroadcastSearch(session::Connection& conn, std::vector<DeviceRecord>& fo
                         const DatagramTarget& target, int pass_wait_s) {
   const uint16_t seq = NextDatagramSeq(conn);
   const auto req = SearchRequest(seq);
-  int32_t err = kErrNoAnswer;
+  int32_t err = transport::kErrBadAnswer;
   int attempts = 2;
   net::DatagramSocket sock;
   while (attempts >= 1) {
-    if (sock.Create(0, target.port, target.address) != 0) return kErrConnect;
+    if (sock.Create(0, target.port, target.address) != 0) return transport::kErrConnectFailed;
     if (sock.SetSockOpt(net::kOptBroadcast, 1) != 0) return kErrBroadcast;
     int n = static_cast<int>(req.size());
-    if (sock.Send(req.data(), n) != 0) return kErrSend;
+    if (sock.Send(req.data(), n) != 0) return transport::kErrSendFailed;
     for (;;) {
       DeviceRecord answer{};
       int len = static_cast<int>(answer.size());
       const int r = sock.Receive(answer.data(), len, pass_wait_s);
       if (r == 1) continue;  // larger than a record: not a search answer
       if (r != 0) {
-        err = kErrNoAnswer;
+        err = transport::kErrBadAnswer;
         --attempts;
         sock.Close();
         break;

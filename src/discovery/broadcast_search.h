@@ -9,6 +9,7 @@
 #include "codec/datagram_header.h"
 #include "codec/device_record.h"
 #include "state/connection_state.h"
+#include "transport/err_code.h"
 
 namespace discovery {
 
@@ -19,13 +20,10 @@ struct DatagramTarget {
   uint16_t port = kDatagramPort;
 };
 
-// Result codes of a datagram operation as ErrCode carries them.
-inline constexpr int32_t kErrConnect = 12;    // socket could not be created
+// Result codes of a datagram operation as ErrCode carries them: the shared
+// ones (transport/err_code.h: 12 no socket, 14 not sent, 15 no answer in
+// time, 0 another request's or camera's answer, -1 answered) and this one.
 inline constexpr int32_t kErrBroadcast = 13;  // broadcast option refused
-inline constexpr int32_t kErrSend = 14;       // request not sent
-inline constexpr int32_t kErrNoAnswer = 15;   // nothing answered in time
-inline constexpr int32_t kErrOther = 0;       // answered, but by another request or camera
-inline constexpr int32_t kAnswered = -1;
 
 // The 18-byte search request with sequence `seq`.
 std::array<uint8_t, hdr::kSize> SearchRequest(uint16_t seq);

@@ -30,16 +30,16 @@ SetupResult Exchange(const DatagramTarget& target, int wait_s, size_t answer_siz
   SetupResult r;
   for (int attempt = 0; attempt < 3; ++attempt) {
     net::DatagramSocket sock;
-    if (sock.Create(0, target.port, target.address) != 0) return {kErrConnect, 0};
+    if (sock.Create(0, target.port, target.address) != 0) return {transport::kErrConnectFailed, 0};
     if (sock.SetSockOpt(net::kOptBroadcast, 1) != 0) return {kErrBroadcast, 0};
     const auto req = make_request();
     int n = static_cast<int>(req.size());
-    if (sock.Send(req.data(), n) != 0) return {kErrSend, 0};
+    if (sock.Send(req.data(), n) != 0) return {transport::kErrSendFailed, 0};
     std::vector<uint8_t> answer(answer_size);
     int len = static_cast<int>(answer.size());
     const int got = sock.Receive(answer.data(), len, wait_s);
     if (got != 0 && got != 1) {
-      r = {kErrNoAnswer, 0};
+      r = {transport::kErrBadAnswer, 0};
       continue;  // the socket closes at the end of the attempt
     }
     return decide(DatagramView(std::span<const uint8_t>(answer.data(), static_cast<size_t>(len))));
@@ -89,10 +89,10 @@ SetupResult BroadcastSetAddress(session::Connection& conn, const SetAddressArgs&
   return Exchange(
       target, kSetAddressWait, hdr::kSize, [&] { return req; },
       [&](DatagramView v) -> SetupResult {
-        if (!v.Answers(seq, mac)) return {kErrOther, 0};
+        if (!v.Answers(seq, mac)) return {transport::kErrForeignAnswer, 0};
         // A refusal by the camera reads like an answer from elsewhere: ErrCode 0.
-        if (v.Status() != kStatusDone) return {kErrOther, 0};
-        return {kAnswered, -1};
+        if (v.Status() != kStatusDone) return {transport::kErrForeignAnswer, 0};
+        return {transport::kErrSuccess, -1};
       });
 }
 
@@ -104,13 +104,13 @@ SetupResult BroadcastAuthQuery(session::Connection& conn, std::array<uint8_t, 80
   return Exchange(
       target, kAuthQueryWait, hdr::kSize + 80, [&] { return req; },
       [&](DatagramView v) -> SetupResult {
-        if (!v.Answers(seq, mac)) return {kErrOther, 0};
-        if (v.Status() == kStatusDone) return {kAnswered, 3};
-        if (v.Status() != kStatusAuthWanted) return {kAnswered, 0};
+        if (!v.Answers(seq, mac)) return {transport::kErrForeignAnswer, 0};
+        if (v.Status() == kStatusDone) return {transport::kErrSuccess, 3};
+        if (v.Status() != kStatusAuthWanted) return {transport::kErrSuccess, 0};
         const auto p = v.Payload();  // a short answer leaves zeros
         challenge.fill(0);
         for (size_t i = 0; i < challenge.size() && i < p.size(); ++i) challenge[i] = p[i];
-        return {kAnswered, 2};
+        return {transport::kErrSuccess, 2};
       });
 }
 
@@ -124,10 +124,10 @@ SetupResult BroadcastPasswordCheck(session::Connection& conn, std::string_view u
       target, kPasswordWait, hdr::kSize,
       [&] { return PasswordCheckRequest(seq, mac, host_ip, user, password, challenge); },
       [&](DatagramView v) -> SetupResult {
-        if (!v.Answers(seq, mac)) return {kErrOther, 0};
-        if (v.Status() == kStatusDone) return {kAnswered, 3};
-        if (v.Status() == kStatusAuthWanted) return {kAnswered, 2};
-        return {kAnswered, 0};
+        if (!v.Answers(seq, mac)) return {transport::kErrForeignAnswer, 0};
+        if (v.Status() == kStatusDone) return {transport::kErrSuccess, 3};
+        if (v.Status() == kStatusAuthWanted) return {transport::kErrSuccess, 2};
+        return {transport::kErrSuccess, 0};
       });
 }
 

@@ -18,8 +18,8 @@
 namespace discovery {
 
 struct SetupResult {
-  int32_t err = kErrNoAnswer;  // the ErrCode to store
-  int32_t result = 0;          // pVal
+  int32_t err = transport::kErrBadAnswer;  // the ErrCode to store
+  int32_t result = 0;                      // pVal
   bool invalid_argument = false;
 };
 

@@ -27,12 +27,12 @@ void ProbeByDatagram(session::Connection& conn, int32_t* pVal, uint16_t port, in
   for (int attempt = 0; attempt < 3; ++attempt) {
     net::DatagramSocket sock;
     if (sock.Create(0, port, host) != 0) {
-      conn.ErrCode = kErrConnect;
+      conn.ErrCode = transport::kErrConnectFailed;
       return;
     }
     int n = static_cast<int>(req.size());
     if (sock.Send(req.data(), n) != 0) {
-      conn.ErrCode = kErrSend;
+      conn.ErrCode = transport::kErrSendFailed;
       return;
     }
     for (;;) {
@@ -42,7 +42,7 @@ void ProbeByDatagram(session::Connection& conn, int32_t* pVal, uint16_t port, in
       const int r = sock.Receive(answer.data(), len, wait_s, &from);
       if (r == 1) continue;  // larger than a record: not the camera's answer
       if (r != 0) {
-        conn.ErrCode = kErrNoAnswer;
+        conn.ErrCode = transport::kErrBadAnswer;
         break;
       }
       // The request went to one address: only that address answers for it.

@@ -13,9 +13,7 @@ Bytes AsBytes(std::string_view s) { return Bytes(reinterpret_cast<const uint8_t*
 
 FrameAnswer Run(const Session4xx& s, const Frame& request) {
   s.conn.ErrCode = -1;
-  FrameTarget t = FrameTarget::Of(s.conn, s.f4xx);
-  t.answer_wait_ms = s.answer_wait_ms;
-  FrameAnswer a = ExchangeFrame(t, request);
+  FrameAnswer a = ExchangeFrame(FrameTargetOf(s.conn, s.f4xx), request, s.answer_wait_ms);
   s.conn.ErrCode = ErrCodeOf(a.outcome);
   return a;
 }

@@ -1,62 +1,48 @@
 #include "family4xx/frame_exchange.h"
 
-#include <chrono>
-#include <memory>
-#include <string_view>
+#include <string>
 
-#include "platform/net/socket_client.h"
+#include "transport/err_code.h"
+#include "transport/exchange.h"
 
 namespace family4xx {
 
-FrameTarget FrameTarget::Of(const session::Connection& c, const session::Family4xx& f) {
-  FrameTarget t;
-  t.host = c.m_sHostName.get();
-  t.port = f.Qrb4xxIPort.load();
-  t.use_proxy = c.ProxyFlag.load() == 1;
-  t.proxy_server = c.ProxyServer.get();
-  t.proxy_port = c.ProxyPort.load();
-  t.connect_timeout_s = c.m_lConnectTimeout.load();
-  return t;
+transport::Target FrameTargetOf(const session::Connection& c, const session::Family4xx& f) {
+  return transport::Target::Of(c).AtPort(f.Qrb4xxIPort.load());
 }
 
-FrameAnswer ExchangeFrame(const FrameTarget& target, const Frame& request) {
-  auto link = std::make_unique<net::SocketClient>();
-  int rc = target.use_proxy ? link->Connect(target.proxy_port, target.proxy_server, target.connect_timeout_s)
-                            : link->Connect(target.port, target.host, target.connect_timeout_s);
-  if (rc != 0) return {FrameOutcome::kConnectFailed, {}};
-
-  std::string_view bytes(reinterpret_cast<const char*>(request.data()), request.size());
-  if (link->Send(bytes) != static_cast<int>(request.size())) {
-    link->Close();
-    return {FrameOutcome::kSendFailed, {}};
+FrameAnswer ExchangeFrame(const transport::Target& target, const Frame& request, int answer_wait_ms) {
+  auto policy = transport::ReadPolicy::UntilComplete(kFrameSize, answer_wait_ms, AnswerBytesNeeded);
+  transport::Answer a = transport::Exchange(target, request, policy);
+  a.Close();
+  switch (a.outcome()) {
+    case transport::Outcome::kConnectFailed:
+      return {FrameOutcome::kConnectFailed, {}, a.failure()};
+    case transport::Outcome::kSendFailed:
+      return {FrameOutcome::kSendFailed, {}, a.failure()};
+    case transport::Outcome::kNothingReceived:
+      return {FrameOutcome::kNoValidAnswer, {}, a.failure()};
+    case transport::Outcome::kAnswered:
+      break;
   }
-
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(target.answer_wait_ms);
-  Frame answer{};
-  size_t got = 0;
-  while (got < kFrameSize && got < AnswerBytesNeeded(Bytes(answer.data(), got))) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0 || !link->WaitForData(static_cast<int>(left))) break;
-    int n = link->ReceiveOnce(answer.data() + got, kFrameSize - got, 0);
-    if (n <= 0) break;  // closed or failed
-    got += static_cast<size_t>(n);
+  auto data = AnswerData(a.bytes());
+  if (!data) {
+    return {FrameOutcome::kNoValidAnswer,
+            {},
+            {session::Cause::kBadAnswer, transport::PeerOf(target, transport::RouteOf(target)),
+             "not a 4XX answer frame (" + std::to_string(a.size()) + " bytes)"}};
   }
-  link->Close();
-
-  auto data = AnswerData(Bytes(answer.data(), got));
-  if (!data) return {FrameOutcome::kNoValidAnswer, {}};
-  return {FrameOutcome::kAnswered, std::vector<uint8_t>(data->begin(), data->end())};
+  return {FrameOutcome::kAnswered, std::vector<uint8_t>(data->begin(), data->end()), {}};
 }
 
 int32_t ErrCodeOf(FrameOutcome outcome) {
   switch (outcome) {
     case FrameOutcome::kConnectFailed:
-      return 12;
+      return transport::kErrConnectFailed;
     case FrameOutcome::kSendFailed:
-      return 14;
+      return transport::kErrSendFailed;
     default:
-      return -1;
+      return transport::kErrSuccess;
   }
 }
 

@@ -4,30 +4,18 @@
 // every path. Runs on the caller's thread and blocks it.
 #pragma once
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "codec/family4xx_frame.h"
 #include "state/connection_state.h"
+#include "state/failure.h"
 #include "state/family4xx_state.h"
+#include "transport/target.h"
 
 namespace family4xx {
 
-// Where the frames go: a snapshot of the session values, so one exchange
-// sees one consistent target.
-struct FrameTarget {
-  std::string host;                               // m_sHostName
-  int32_t port = session::kDefault4xxViewerPort;  // Qrb4xxIPort
-  bool use_proxy = false;                         // ProxyFlag == 1
-  std::string proxy_server;
-  int32_t proxy_port = 0;
-  int32_t connect_timeout_s = 5;  // m_lConnectTimeout
-  // The whole answer must be in within this time (the socket client's read
-  // limit); a peer that trickles bytes cannot hold the caller longer.
-  int answer_wait_ms = 30000;
-
-  static FrameTarget Of(const session::Connection& c, const session::Family4xx& f);
-};
+// The session's target at the frame port Qrb4xxIPort.
+transport::Target FrameTargetOf(const session::Connection& c, const session::Family4xx& f);
 
 enum class FrameOutcome {
   kConnectFailed,  // ErrCode 12
@@ -39,12 +27,14 @@ enum class FrameOutcome {
 struct FrameAnswer {
   FrameOutcome outcome = FrameOutcome::kNoValidAnswer;
   std::vector<uint8_t> data;  // the answer's N data bytes (kAnswered only)
+  session::Failure failure;   // why, when not kAnswered
 };
 
 // The exchange. Reads until the answer's head and its N data bytes are in
-// (at most 128 bytes), the peer closes, or answer_wait_ms pass: an answer
-// that arrives in pieces is put together, a short one is judged on what came.
-FrameAnswer ExchangeFrame(const FrameTarget& target, const Frame& request);
+// (at most 128 bytes), the peer closes, or answer_wait_ms pass (so a peer
+// that trickles bytes cannot hold the caller longer): an answer that arrives
+// in pieces is put together, a short one is judged on what came.
+FrameAnswer ExchangeFrame(const transport::Target& target, const Frame& request, int answer_wait_ms = 30000);
 
 // The ErrCode an exchange leaves: -1, or 12 / 14 when it could not be sent.
 int32_t ErrCodeOf(FrameOutcome outcome);

@@ -7,56 +7,38 @@
 #include <string>
 #include <vector>
 
-#include "camera/exchange.h"
 #include "codec/device_record.h"
 #include "family4xx/web_form.h"
 #include "platform/net/socket_client.h"
+#include "transport/exchange.h"
+#include "transport/failures.h"
 
 namespace family4xx {
 namespace {
 
-using camera::Answer;
-using camera::Outcome;
+using transport::Answer;
+using transport::Outcome;
+using transport::ReadPolicy;
 
-struct Read {
-  camera::Style style;
-  size_t size;  // answer buffer, terminator included
-  int extra_connect_s;
-};
-
-constexpr Read kFormRead{camera::Style::kUntilQuiet, kFormAnswerSize, 0};
-
-// Connect, clear, send, receive: the exchange of the camera requests with a
-// request text of our own. A request that does not fit its buffer is not
-// sent at all (outcome: send failed).
-Answer WebExchange(const camera::Target& t, const std::optional<std::string>& request, Read how) {
-  if (!request) return Answer(Outcome::kSendFailed, {}, 0, nullptr);
-  auto link = std::make_unique<net::SocketClient>();
-  int timeout = t.connect_timeout_s + how.extra_connect_s;
-  int rc = t.use_proxy ? link->Connect(t.proxy_port, t.proxy_server, timeout)
-                       : link->Connect(t.port, t.host, timeout);
-  if (rc != 0) return Answer(Outcome::kConnectFailed, {}, 0, nullptr);
-  link->ClearReceiveBuffer();
-  if (link->Send(*request) != static_cast<int>(request->size())) {
-    link->Close();
-    return Answer(Outcome::kSendFailed, {}, 0, nullptr);
+// A web-form request on a connection of its own. A request that does not
+// fit its buffer is not sent at all (outcome: send failed).
+Answer WebExchange(const transport::Target& t, const std::optional<std::string>& request,
+                   const ReadPolicy& how, int extra_connect_s = 0) {
+  if (!request) {
+    return Answer(Outcome::kSendFailed,
+                  transport::RequestTooLong(transport::PeerOf(t, transport::RouteOf(t))));
   }
-  std::vector<uint8_t> buffer(how.size, 0);
-  size_t room = how.size - 1;
-  size_t got = how.style == camera::Style::kUntilQuiet
-                   ? link->ReceiveUntilQuiet(buffer.data(), room, t.timeout_s * 10, t.connect_timeout_s)
-                   : link->ReceiveExact(buffer.data(), room, t.timeout_s);
-  link->Close();
-  if (got < 1) return Answer(Outcome::kNothingReceived, {}, 0, nullptr);
-  buffer[got] = 0;
-  return Answer(Outcome::kAnswered, std::move(buffer), got, nullptr);
+  Answer a = transport::Exchange(t, transport::AsBytes(*request), how, extra_connect_s);
+  a.Close();
+  return a;
 }
 
 int32_t FormPost(session::Connection& conn, std::string_view path, const std::string& body) {
-  camera::Target t = camera::Target::Of(conn);
-  Answer a = WebExchange(t, BuildFormPost(t, path, body), kFormRead);
+  transport::Target t = transport::Target::Of(conn);
+  Answer a = WebExchange(t, BuildFormPost(t, path, body),
+                         ReadPolicy::UntilQuiet(kFormAnswerSize - 1, t.timeout_s * 10, t.connect_timeout_s));
   if (!a.answered()) {
-    conn.ErrCode = camera::ErrCodeOf(a.outcome());
+    conn.ErrCode = transport::ErrCodeOf(a.outcome());
     return 0;
   }
   switch (JudgeFormAnswer(a.text())) {
@@ -67,16 +49,16 @@ int32_t FormPost(session::Connection& conn, std::string_view path, const std::st
     case FormVerdict::kBadAnswer:
       break;
   }
-  conn.ErrCode = camera::kErrBadAnswer;
+  conn.ErrCode = transport::kErrBadAnswer;
   return 0;
 }
 
 // A page fetch: pVal 0 on every failure; only a failed connect sets ErrCode.
 std::optional<Answer> PageFetch(session::Connection& conn, std::string_view path, size_t answer_size) {
-  camera::Target t = camera::Target::Of(conn);
-  Answer a =
-      WebExchange(t, BuildPageFetch(t, path), {camera::Style::kExact, answer_size, kPageExtraConnectS});
-  if (a.outcome() == Outcome::kConnectFailed) conn.ErrCode = camera::kErrConnectFailed;
+  transport::Target t = transport::Target::Of(conn);
+  Answer a = WebExchange(t, BuildPageFetch(t, path), ReadPolicy::Exact(answer_size - 1, t.timeout_s),
+                         kPageExtraConnectS);
+  if (a.outcome() == Outcome::kConnectFailed) conn.ErrCode = transport::kErrConnectFailed;
   if (!a.answered() || !PageServed(a.text())) return std::nullopt;
   return a;
 }

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "state/family4xx_state.h"
+#include "transport/exchange.h"
+#include "transport/request_line.h"
 
 namespace family4xx {
 namespace {
@@ -10,27 +12,8 @@ namespace {
 constexpr size_t kValueLimit = 128;  // a form value must be shorter than this
 constexpr size_t kPortValueReach = 40;
 
-void RequestLine(std::string& r, const camera::Target& t, std::string_view method, std::string_view path,
-                 std::string_view version) {
-  std::string host(camera::HeaderSafe(t.host));
-  r += method;
-  r += ' ';
-  if (t.use_proxy) {
-    r += "HTTP://";
-    r += host;
-    r += ':';
-    r += std::to_string(t.port);
-  }
-  r += camera::HeaderSafe(path);
-  r += version;
-  if (t.use_proxy) {
-    r += "\r\nProxy-Connection: Keep-Alive\r\nHost: ";
-    r += host;
-  }
-}
-
 std::optional<std::string> Fits(std::string r) {
-  if (r.size() + 1 > camera::kRequestLimit) return std::nullopt;
+  if (r.size() + 1 > transport::kRequestLimit) return std::nullopt;
   return r;
 }
 
@@ -93,10 +76,10 @@ std::string FormEncode(std::string_view value) {
   return out;
 }
 
-std::optional<std::string> BuildFormPost(const camera::Target& target, std::string_view path,
+std::optional<std::string> BuildFormPost(const transport::Target& target, std::string_view path,
                                          std::string_view body) {
   std::string r;
-  RequestLine(r, target, "POST", path, " HTTP/1.1");
+  transport::AppendRequestLine(r, target, "POST", path, "HTTP/1.1");
   r += "\r\nContent-type: application/x-www-form-urlencoded\r\nUser-Agent: ";
   r += kBrowserAgent;
   r += "\r\nContent-Length: ";
@@ -107,9 +90,9 @@ std::optional<std::string> BuildFormPost(const camera::Target& target, std::stri
   return Fits(std::move(r));
 }
 
-std::optional<std::string> BuildPageFetch(const camera::Target& target, std::string_view path) {
+std::optional<std::string> BuildPageFetch(const transport::Target& target, std::string_view path) {
   std::string r;
-  RequestLine(r, target, "GET", path, " HTTP/1.0");
+  transport::AppendRequestLine(r, target, "GET", path, "HTTP/1.0");
   r += "\r\nUser-Agent: ";
   r += kBrowserAgent;
   r += "\r\n\r\n";
@@ -117,13 +100,13 @@ std::optional<std::string> BuildPageFetch(const camera::Target& target, std::str
 }
 
 FormVerdict JudgeFormAnswer(std::string_view answer) {
-  if (!camera::FindHeaderEnd(answer)) return FormVerdict::kBadAnswer;
+  if (!transport::FindHeaderEnd(answer)) return FormVerdict::kBadAnswer;
   if (answer.find("302") == std::string_view::npos) return FormVerdict::kBadAnswer;
   return answer.find("error.asp") == std::string_view::npos ? FormVerdict::kAccepted : FormVerdict::kRefused;
 }
 
 bool PageServed(std::string_view answer) {
-  if (!camera::FindHeaderEnd(answer)) return false;
+  if (!transport::FindHeaderEnd(answer)) return false;
   if (answer.find("404") != std::string_view::npos) return false;
   return answer.find("200") != std::string_view::npos;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "camera/exchange.h"
+#include "transport/target.h"
 
 namespace family4xx {
 
@@ -28,10 +28,10 @@ std::string FormEncode(std::string_view value);
 // "POST <path> HTTP/1.1" (or the proxy form), Content-type, User-Agent,
 // Content-Length of the body, blank line, body, and a CR LF not counted.
 // nullopt when the request would not fit the 1024-byte request buffer.
-std::optional<std::string> BuildFormPost(const camera::Target& target, std::string_view path,
+std::optional<std::string> BuildFormPost(const transport::Target& target, std::string_view path,
                                          std::string_view body);
 // "GET <path> HTTP/1.0" (or the proxy form), User-Agent, blank line.
-std::optional<std::string> BuildPageFetch(const camera::Target& target, std::string_view path);
+std::optional<std::string> BuildPageFetch(const transport::Target& target, std::string_view path);
 
 // A form post's answer: the camera redirects (302) to "error.asp" when it
 // refuses.

@@ -9,14 +9,14 @@
 namespace family4xx {
 namespace {
 
-camera::Target Direct() {
-  camera::Target t;
+transport::Target Direct() {
+  transport::Target t;
   t.host = "10.0.0.7";
   t.port = 80;
   return t;
 }
-camera::Target Proxied() {
-  camera::Target t = Direct();
+transport::Target Proxied() {
+  transport::Target t = Direct();
   t.use_proxy = true;
   t.proxy_server = "127.0.0.1";
   t.proxy_port = 3128;
@@ -48,7 +48,7 @@ TEST(Family4xxWebRequest, PageFetchBytes) {
 }
 
 TEST(Family4xxWebRequest, HostNameCannotAddHeadersAndLongRequestsAreRefused) {
-  camera::Target t = Proxied();
+  transport::Target t = Proxied();
   t.host = "cam\r\nCookie: x";
   std::string r = *BuildPageFetch(t, "/web/login.asp");
   EXPECT_EQ(r.find("Cookie"), std::string::npos);

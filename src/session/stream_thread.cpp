@@ -19,6 +19,7 @@
 #include "session/snapshot.h"
 #include "session/stream_failure.h"
 #include "session/stream_workers.h"
+#include "transport/connect.h"
 
 namespace session {
 namespace {
@@ -44,8 +45,13 @@ void Turn(StreamParts& p) { CloseStoppedRecording(p.rec, p.video); }
 enum class HttpEnd { kStopped, kReconnect };
 
 // Where the stream's connection goes: the camera, or the proxy.
-std::string PeerOf(const camera::Target& t) {
-  return t.use_proxy ? PeerText(t.proxy_server, t.proxy_port) : PeerText(t.host, t.port);
+std::string PeerOf(const transport::Target& t) { return transport::PeerOf(t, transport::RouteOf(t)); }
+
+// A failed connect as the observer hears of it: not at all when a stop cut
+// it short (no cause).
+std::optional<Failure> Reported(const Failure& f) {
+  if (f.cause == Cause::kNone) return std::nullopt;
+  return f;
 }
 
 // One connection's life: request, then reading until Stop or a reason to
@@ -58,17 +64,16 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
   std::vector<uint8_t> chunk(kReceiveChunk);
   // The observer learns at once of an answer that will never bring a
   // picture (a 401 page is read on as data until the stream gives up on it).
-  const std::string peer = PeerOf(camera::Target::Of(p.conn));
+  const std::string peer = PeerOf(transport::Target::Of(p.conn));
   std::string first_bytes;
   std::optional<Failure> answer_failure;
 
   while (Playing(p.video)) {
     if (reader.phase() == MultipartReader::kRequest) {
       link.ClearReceiveBuffer();
-      camera::Request get;
-      get.path = "/VIDEO.CGI";
       std::string credential = camera::Credential(p.cred);
-      auto text = camera::BuildRequest(camera::Target::Of(p.conn), p.cred.UserName.get(), credential, get);
+      auto text = camera::BuildRequest(transport::Target::Of(p.conn), p.cred.UserName.get(), credential,
+                                       camera::Get("/VIDEO.CGI"));
       if (text) link.Send(*text);  // sent once; a failure shows as silence
       reader.RequestSent();
     }
@@ -140,13 +145,12 @@ void RunHttp(StreamParts& p) {
   for (;;) {
     Turn(p);
     if (!Playing(p.video)) return;
-    camera::Target t = camera::Target::Of(p.conn);
+    const transport::Target t = transport::Target::Of(p.conn);
     Connecting(p);
-    int rc = t.use_proxy
-                 ? p.links.picture.Connect(t.proxy_port, t.proxy_server, t.connect_timeout_s, w.WakeFd())
-                 : p.links.picture.Connect(t.port, t.host, t.connect_timeout_s, w.WakeFd());
-    if (rc != 0) {
-      Ended(p, ConnectFailure(p.links.picture.last_connect_error(), PeerOf(t), t.connect_timeout_s));
+    if (transport::Connected c =
+            transport::Connect(p.links.picture, t, transport::RouteOf(t), t.connect_timeout_s, w.WakeFd());
+        !c) {
+      Ended(p, Reported(c.failure));
       w.Sleep(kHttpConnectRetryMs);
       continue;
     }
@@ -214,11 +218,16 @@ void RunTcp(StreamParts& p) {
   while (true) {
     Turn(p);
     if (!Playing(p.video)) break;
+    // The TCP picture protocol goes to the camera itself, never through the
+    // proxy, and connects within Timeout.
     int timeout = p.conn.Timeout.load();
-    const std::string peer = PeerText(p.conn.m_sHostName.get(), p.conn.RemotePort.load());
+    const transport::Target target = transport::Target::Of(p.conn);
+    const std::string peer = transport::PeerOf(target, transport::Route::kDirect);
     Connecting(p);
-    if (client.Connect(p.conn.RemotePort.load(), p.conn.m_sHostName.get(), timeout, w.WakeFd()) != 0) {
-      Ended(p, ConnectFailure(client.last_connect_error(), peer, timeout));
+    if (transport::Connected c =
+            transport::Connect(client, target, transport::Route::kDirect, timeout, w.WakeFd());
+        !c) {
+      Ended(p, Reported(c.failure));
       w.Sleep(kTcpReconnectPauseMs);
       continue;
     }
