@@ -77,6 +77,8 @@ TEST(TimeText, IsoOutAndThreeFormsIn) {
     EXPECT_FALSE(tools::ParseTime(bad)) << bad;
   EXPECT_EQ(tools::IsoFromCameraText("not a time"), "not a time");
   EXPECT_EQ(tools::Weekday(2024, 2, 29), 4);  // a Thursday
+  const tools::CivilTime back = tools::ToCivil(tools::ToLocal(t));
+  EXPECT_EQ(tools::IsoTime(back), "2024-02-29T13:05:09");
 }
 
 }  // namespace

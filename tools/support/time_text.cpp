@@ -27,6 +27,21 @@ std::string IsoTime(const CivilTime& t) {
   return buf;
 }
 
+CivilTime ToCivil(std::chrono::local_seconds t) {
+  using namespace std::chrono;
+  const auto day = floor<days>(t);
+  const year_month_day ymd(day);
+  const hh_mm_ss hms(t - day);
+  return {int(ymd.year()),          int(unsigned(ymd.month())), int(unsigned(ymd.day())),
+          int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count())};
+}
+
+std::chrono::local_seconds ToLocal(const CivilTime& t) {
+  using namespace std::chrono;
+  const local_days d{year(t.year) / month(unsigned(t.month)) / day(unsigned(t.day))};
+  return d + hours(t.hour) + minutes(t.minute) + seconds(t.second);
+}
+
 std::optional<CivilTime> ParseTime(const std::string& text) {
   CivilTime t{};
   char d1 = 0, d2 = 0, sep = 0, tail = 0;

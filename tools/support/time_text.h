@@ -1,6 +1,7 @@
 // Times as the tools print and take them: ISO 8601 local time
 // ("2026-12-24T13:05:09"); cameras keep local time without a zone.
 #pragma once
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,10 @@ struct CivilTime {
 
 // "YYYY-MM-DDThh:mm:ss".
 std::string IsoTime(const CivilTime& t);
+
+// Between the fields and the library's local time.
+CivilTime ToCivil(std::chrono::local_seconds t);
+std::chrono::local_seconds ToLocal(const CivilTime& t);
 
 // A valid date and time (years 1970-9999) written "YYYY-MM-DD hh:mm:ss",
 // "YYYY-MM-DDThh:mm:ss" or, as cameras send it, "YYYY/MM/DD hh:mm:ss".

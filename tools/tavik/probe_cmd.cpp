@@ -1,12 +1,14 @@
-// tavik probe: aim a control at a camera (RemoteHost), show the kind of
-// access it settled on and the camera's device record.
+// tavik probe: open a camera, show the kind of access it settled on and the
+// camera's device record; with --family 4xx, a camera of the 4XX series
+// through its frame protocol and its web forms.
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "camera_options.h"
 #include "commands.h"
-#include "job_args.h"
+#include "family4xx_probe.h"
 #include "json_writer.h"
 
 namespace {
@@ -14,73 +16,65 @@ namespace {
 constexpr char kJob[] = "tavik probe";
 constexpr char kUsage[] =
     "usage: tavik probe --host HOST[:PORT] [--user U] [--password P] [--json]\n"
-    "Sets the camera address, then prints the access mode it settled on (TCPMode:\n"
-    "1 HTTP, 0 datagrams and the camera's TCP protocol), the port, and the camera's\n"
-    "device record: name, model, location, MAC, firmware/ROM/hardware versions,\n"
-    "address, mask, gateway and protocol flags. When setting the address brought no\n"
-    "record, the camera is asked once more (ProbeCamera); in TCP mode, which is also\n"
-    "what an address without a camera settles on, that is a datagram to the camera's\n"
-    "address, up to three tries of 5 s. The password may also come from\n"
+    "                   [--family 4xx [--frame-port N]] [--verbose | --quiet]\n"
+    "Opens the camera, then prints the access mode it settled on (TCPMode: 1 HTTP,\n"
+    "0 datagrams and the camera's TCP protocol), the port, and the camera's device\n"
+    "record: name, model, location, MAC, firmware/ROM/hardware versions, address,\n"
+    "mask, gateway and protocol flags. The password may also come from\n"
     "$TAVIK_PASSWORD.\n"
-    "Exit status: 0 with a device record, 1 without one, 2 on a bad command line.\n";
+    "--family 4xx asks a 4XX-series camera instead: its device information over the\n"
+    "frame protocol on --frame-port (default 5100) and, from its web forms on PORT,\n"
+    "its service ports and location.\n"
+    "Exit status: 0 with a device record, 1 without one (the cause is printed\n"
+    "first), 2 on a bad command line.\n";
 
-using Getter = HRESULT (CGif89a3::*)(BSTR*);
-const std::vector<std::pair<const char*, Getter>> kFields = {
-    {"name", &CGif89a3::get_FoundDevServerName},    {"model", &CGif89a3::get_FoundDevServerModel},
-    {"location", &CGif89a3::get_FoundDevLocation},  {"mac", &CGif89a3::get_FoundDevMACAddress},
-    {"firmware", &CGif89a3::get_FoundDevFWVersion}, {"rom", &CGif89a3::get_FoundDevROMVersion},
-    {"hardware", &CGif89a3::get_FoundDevHWVersion}, {"ip", &CGif89a3::get_FoundIPAddress},
-    {"mask", &CGif89a3::get_FoundSubnetMask},       {"gateway", &CGif89a3::get_FoundDefaultGateway},
-    {"protocol", &CGif89a3::get_FoundDevProtocol},
-};
+int TcpModeOf(tavik::Mode m) { return m == tavik::Mode::kTcp ? 0 : m == tavik::Mode::kHttpOlderBlock ? 2 : 1; }
 
-bool HasRecord(CGif89a3& c) { return cli::Text(c, &CGif89a3::get_FoundDevMACAddress) != "0.0.0.0.0.0"; }
+std::vector<std::pair<const char*, std::string>> Fields(const tavik::DeviceInfo& d) {
+  return {{"name", d.name},
+          {"model", d.model},
+          {"location", d.location},
+          {"mac", d.mac},
+          {"firmware", d.firmware_version},
+          {"rom", d.rom_version},
+          {"hardware", d.hardware_version},
+          {"ip", d.address},
+          {"mask", d.subnet_mask},
+          {"gateway", d.gateway},
+          {"protocol", d.protocol}};
+}
 
 }  // namespace
 
 int RunProbeCommand(int argc, char** argv) {
   cli::CameraOptions cam;
   bool json = false;
-  std::vector<cli::Option> opts{{"--json", nullptr, &json}};
+  std::optional<std::string> family, frame_port;
+  std::vector<cli::Option> opts{{"--json", nullptr, &json}, {"--family", &family}, {"--frame-port", &frame_port}};
   cam.AddTo(&opts);
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
   if (!cam.Check(kJob, kUsage)) return cli::kUsage;
+  if (family && *family != "4xx") return cli::UsageError(kJob, "--family takes 4xx", kUsage);
+  long port_4xx = 5100;
+  if (frame_port && !(family && cli::ParseLong(*frame_port, 1, 65535, &port_4xx)))
+    return cli::UsageError(kJob, "--frame-port wants a port from 1 to 65535, with --family 4xx", kUsage);
+  if (family) return jobs::ProbeFamily4xx(cam, int(port_4xx), json, kJob);
 
-  CGif89a3 c;
-  if (!cli::OpenCamera(c, cam, kJob)) return cli::kFailed;
-  c.put_FoundIndex(-1);  // the found-device properties describe the current camera
-  bool have = HasRecord(c);
-  LONG err = 0;
-  if (!have) {
-    LONG r = 0;
-    c.ProbeCamera(&r);
-    c.get_ErrCode(&err);
-    have = r == -1 && HasRecord(c);
-  }
-  const long mode = cli::Number(c, &CGif89a3::get_TCPMode);
-  const long port = cli::Number(c, &CGif89a3::get_RemotePort);
+  tavik::Camera c;
+  cli::TraceEvents(c, cam, kJob);
+  if (!cli::Open(c, cam, kJob)) return cli::kFailed;
+  tavik::Result<tavik::DeviceInfo> info = c.Probe();
+  if (!info.ok()) return cli::Failed(kJob, info.status());
+  const int mode = TcpModeOf(c.mode());
   if (json) {
-    std::printf("{\"TCPMode\":%ld,\"RemotePort\":%ld", mode, port);
-    if (have) {
-      for (const auto& [key, get] : kFields)
-        std::printf(",%s:%s", shell::JsonString(key).c_str(), shell::JsonString(cli::Text(c, get)).c_str());
-      SHORT status = 0;
-      c.get_FoundDevServerStatus(&status);
-      std::printf(",\"status\":%d,\"uptime\":%ld", int(status),
-                  cli::Number(c, &CGif89a3::get_FoundDevUpTime));
-    } else {
-      std::fputs(",\"device\":null", stdout);
-    }
-    std::fputs("}\n", stdout);
+    std::printf("{\"TCPMode\":%d,\"RemotePort\":%d", mode, c.port());
+    for (const auto& [key, value] : Fields(*info))
+      std::printf(",%s:%s", shell::JsonString(key).c_str(), shell::JsonString(value).c_str());
+    std::printf(",\"status\":%d,\"uptime\":%lld}\n", info->status, (long long)info->up_time);
   } else {
-    std::printf("TCPMode=%ld\nRemotePort=%ld\n", mode, port);
-    if (have)
-      for (const auto& [key, get] : kFields) std::printf("%s=%s\n", key, cli::Text(c, get).c_str());
-  }
-  if (!have) {
-    std::fprintf(stderr, "%s: no device record from %s (ErrCode %d)\n", kJob, cam.host->c_str(), int(err));
-    return cli::kFailed;
+    std::printf("TCPMode=%d\nRemotePort=%d\n", mode, c.port());
+    for (const auto& [key, value] : Fields(*info)) std::printf("%s=%s\n", key, value.c_str());
   }
   return cli::kOk;
 }

@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "avi_summary.h"
+#include "camera_options.h"
 #include "commands.h"
-#include "job_args.h"
 #include "json_writer.h"
 #include "output_file.h"
 #include "progress_line.h"
@@ -25,110 +26,85 @@ constexpr char kJob[] = "tavik record";
 constexpr char kUsage[] =
     "usage: tavik record --host HOST[:PORT] [--user U] [--password P] --out FILE.avi\n"
     "                    [--seconds N] [--kbps 50|100|200|400|800|1600] [--motion-only]\n"
-    "                    [--reconnect] [--json]\n"
+    "                    [--reconnect] [--json] [--verbose | --quiet]\n"
     "Plays the live video and records it to FILE.avi for N seconds (default: until\n"
     "stopped). Ctrl-C, SIGTERM or q on the terminal end the recording early; the file\n"
     "is closed properly either way. FILE appears once the recording is closed (an\n"
     "existing file is replaced then, and kept when nothing was recorded); FILE - writes\n"
     "the AVI to standard output. --kbps chooses the compressor's data rate (default:\n"
     "its own); --motion-only records a picture only on motion (and one a second\n"
-    "otherwise). When the camera stops sending for 5 s the recording ends with a\n"
-    "warning; --reconnect waits for it instead until the time is up.\n"
+    "otherwise). When the stream drops or the camera sends nothing for 5 s the\n"
+    "recording ends with a warning; --reconnect waits for the camera instead until\n"
+    "the time is up.\n"
     "Prints the file, its size, the camera's pictures in it, its frames (a time line\n"
     "of 30 a second; empty ones repeat the picture before) and its duration. Progress\n"
     "shows on a terminal. The password may also come from $TAVIK_PASSWORD.\n"
     "Exit status: 0 recorded (also when stopped early on request), 1 when recording\n"
     "did not start or the stream ended early, 2 on a bad command line.\n";
 
-constexpr uint32_t kRecorderNotice = 1024;  // WM_USER: lParam says what happened
-constexpr int kStartWaitMs = 10000;         // for the first picture to open the file
-constexpr int kCloseWaitMs = 3000;          // for the next picture to close it
-constexpr int kStallMs = 5000;              // no picture written for this long: the stream stalled
-constexpr int kStepMs = 100;                // how often the job looks at keys, signals and progress
-constexpr size_t kMaxAviPath = 259;         // AVIFileName holds 259 bytes
-
-const char* NoticeText(intptr_t l) {
-  switch (l) {
-    case 1:
-      return "writing a frame failed";
-    case 2:
-      return "the file passed its size limit";
-    case 3:
-      return "the AVI file or its compressed stream could not be made";
-    case 7:
-      return "free disk space fell below the minimum";
-    case 8:
-      return "free disk space is below the minimum";
-    case 9:
-      return "the system has no high-resolution counter";
-    default:
-      return nullptr;
-  }
-}
+constexpr auto kStartWait = std::chrono::seconds(10);        // for the first picture to open the file
+constexpr auto kStartStep = std::chrono::milliseconds(250);  // one try of the start, between looks at a stop
+constexpr auto kStall = std::chrono::seconds(5);             // no picture for this long: the stream stalled
+constexpr auto kStep = std::chrono::milliseconds(100);  // how often the job looks at keys, signals, progress
+constexpr size_t kMaxAviPath = 259;                     // the recorder's file name holds 259 bytes
 
 using Clock = std::chrono::steady_clock;
 
-// Waits on the host window until `done` holds or the time is up, taking the
-// recorder's notices as they come. Returns the first notice's lParam, or 0.
-template <typename Done>
-intptr_t Pump(win::HWND host, int ms, Done done) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+// Starts the recording; the start is tried in short steps so that a stop
+// asked for meanwhile is taken at once. A cause that is known (a refused
+// login or connection, an unwritable file) ends it at once as well.
+tavik::Status Start(tavik::Camera& c, const std::string& path, tavik::RecordOptions o,
+                    jobs::StopRequest& stop, bool* stopped) {
+  o.wait = std::chrono::duration_cast<std::chrono::milliseconds>(kStartStep);
+  const auto deadline = Clock::now() + kStartWait;
   for (;;) {
-    if (done()) return 0;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return 0;
-    // Short steps: `done` reads values the stream thread changes without a message.
-    auto m = win::GetMessage(host, int(std::min<long long>(left.count(), kStepMs)));
-    if (m && m->message == kRecorderNotice && NoticeText(m->lParam)) return m->lParam;
+    tavik::Status s = c.StartRecording(path, o);
+    if (s.ok() || s.cause() != tavik::Cause::kTimedOut) return s;
+    const tavik::Status stream = c.last_failure();
+    if (!stream.ok() && stream.cause() != tavik::Cause::kTimedOut) return stream;
+    if ((*stopped = stop.requested())) return s;
+    if (Clock::now() >= deadline)
+      return tavik::Status(tavik::Cause::kTimedOut, "no picture to record within 10 s", s.where());
   }
 }
 
 struct Outcome {
-  const char* early = nullptr;  // why the recording ended before its time, when it did
-  intptr_t notice = 0;
+  std::string early;  // why the recording ended before its time, when it did
 };
 
-// Records until the time is up, a stop is asked for, or the recording ends
-// by itself. Shows progress on a terminal.
-Outcome RecordUntilDone(CGif89a3& c, win::HWND host, long secs, bool reconnect, jobs::StopRequest& stop) {
-  auto open = [&] {
-    VARIANT_BOOL v = 0;
-    c.get_RecordingInit(&v);
-    return v != 0;
-  };
+// Records until the time is up, a stop is asked for, or the stream fails.
+// Shows progress on a terminal.
+Outcome RecordUntilDone(tavik::Camera& c, long secs, bool reconnect, jobs::StopRequest& stop) {
   jobs::ProgressLine progress;
   const auto start = Clock::now();
-  auto last_growth = start;
-  long last_bytes = -1;
-  bool stalled = false;
-  Outcome o;
+  auto last_picture = start;
+  tavik::Counters seen = c.counters();
+  bool waiting = false;
   for (;;) {
     const auto now = Clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
-    if (secs > 0 && elapsed >= std::chrono::seconds(secs)) return o;
-    if (stop.requested()) return o;
-    if (!open()) {
-      o.early = o.notice ? NoticeText(o.notice) : "the picture stream ended";
-      return o;
+    if ((secs > 0 && elapsed >= std::chrono::seconds(secs)) || stop.requested()) return {};
+    const tavik::RecordingInfo rec = c.recording();
+    if (!rec.active)
+      return {rec.failure.ok() ? std::string("the recording was closed") : rec.failure.message()};
+    const tavik::Counters n = c.counters();
+    if (n.pictures != seen.pictures) {
+      last_picture = now;
+      if (waiting) progress.Note("pictures again");
+      waiting = false;
     }
-    const long bytes = cli::Number(c, &CGif89a3::get_AVIBytesWritten);
-    if (bytes != last_bytes) {
-      last_bytes = bytes;
-      last_growth = now;
-      if (stalled) progress.Note("pictures again");
-      stalled = false;
-    } else if (!stalled && now - last_growth >= std::chrono::milliseconds(kStallMs)) {
-      if (!reconnect) {
-        o.early = "the picture stream stalled (no picture for 5 s)";
-        return o;
-      }
-      progress.Note("no picture for 5 s; waiting for the camera (--reconnect)");
-      stalled = true;
+    const bool dropped = n.reconnects != seen.reconnects;
+    seen = n;
+    if (dropped || (!waiting && now - last_picture >= kStall)) {
+      const tavik::Status why = c.last_failure();
+      const std::string what = dropped ? "the picture stream dropped" + (why.ok() ? "" : ": " + why.message())
+                                       : std::string("the picture stream stalled (no picture for 5 s)");
+      if (!reconnect) return {what};
+      if (!waiting) progress.Note(what + "; waiting for the camera (--reconnect)");
+      waiting = true;
     }
-    double fps = 0;
-    c.get_FrameRate(&fps);
-    progress.Show(elapsed, uint64_t(bytes < 0 ? 0 : bytes), fps);
-    if (intptr_t n = Pump(host, kStepMs, [] { return false; }); n && !o.notice) o.notice = n;
+    progress.Show(elapsed, rec.bytes_written, c.frame_rate());
+    std::this_thread::sleep_for(kStep);
   }
 }
 
@@ -166,45 +142,34 @@ int RunRecordCommand(int argc, char** argv) {
     return cli::UsageError(kJob, "the path of FILE is too long", kUsage);
   const std::string shown = file->to_stdout() ? "standard output" : *out;
 
-  CGif89a3 c;
-  if (!cli::OpenCamera(c, cam, kJob)) return cli::kFailed;
-  cli::HostWindows windows(c);
-  c.put_AVIFileName(cli::Wide(file->temp_path()).get());
-  c.put_KBytesPerSecond(LONG(rate));
-  c.put_MotionDetectMode(motion_only ? 4 : 0);
-  auto open = [&] {
-    VARIANT_BOOL v = 0;
-    c.get_RecordingInit(&v);
-    return v != 0;
-  };
+  tavik::Camera c;
+  cli::TraceEvents(c, cam, kJob);
+  if (!cli::Open(c, cam, kJob)) return cli::kFailed;
   jobs::StopRequest stop;
-  c.Play();
-  c.StartRecording();
-  intptr_t notice = Pump(windows.host(), kStartWaitMs, [&] { return open() || stop.requested(); });
-  if (!open()) {
-    c.StopRecording();
+  if (tavik::Status s = c.Play(); !s.ok()) return cli::Failed(kJob, s);
+  bool stopped = false;
+  tavik::Status started =
+      Start(c, file->temp_path(), {.kbps = int(rate), .motion_only = motion_only}, stop, &stopped);
+  if (!started.ok()) {
     c.Stop();
-    if (stop.requested()) {
+    if (stopped) {
       std::fprintf(stderr, "%s: stopped (%s) before the first picture; nothing recorded\n", kJob, stop.why());
       return cli::kFailed;
     }
-    std::fprintf(stderr, "%s: recording did not start: %s\n", kJob,
-                 notice ? NoticeText(notice) : "no picture arrived");
-    return cli::kFailed;
+    return cli::Failed(kJob, started);
   }
   const std::string how_long = secs ? std::to_string(secs) + " s" : "until stopped";
-  std::fprintf(stderr, "%s: recording %s to %s (%s ends it)\n", kJob, how_long.c_str(), shown.c_str(),
-               stop.keys() ? "q or Ctrl-C" : "Ctrl-C");
-  const Outcome o = RecordUntilDone(c, windows.host(), secs, reconnect, stop);
-  c.StopRecording();
-  // The file is closed at the next picture; without one in time, at once.
-  Pump(windows.host(), kCloseWaitMs, [&] { return !open(); });
-  if (open()) c.StopRecordingImmediately();
+  cli::Note(cam, kJob, "recording %s to %s (%s ends it)", how_long.c_str(), shown.c_str(),
+            stop.keys() ? "q or Ctrl-C" : "Ctrl-C");
+  const Outcome o = RecordUntilDone(c, secs, reconnect, stop);
+  tavik::Result<tavik::RecordingInfo> closed = c.StopRecording();
   c.Stop();
+  if (!closed.ok()) return cli::Failed(kJob, closed.status());
 
   const jobs::AviSummary n = jobs::SummarizeAvi(file->temp_path());
   if (!n.ok || n.pictures == 0) {
-    std::fprintf(stderr, "%s: nothing was recorded%s%s\n", kJob, o.early ? ": " : "", o.early ? o.early : "");
+    std::fprintf(stderr, "%s: nothing was recorded%s%s\n", kJob, o.early.empty() ? "" : ": ",
+                 o.early.c_str());
     return cli::kFailed;
   }
   const uintmax_t size = file->size();
@@ -214,15 +179,17 @@ int RunRecordCommand(int argc, char** argv) {
   }
   // With the AVI on standard output the summary goes with the messages.
   std::FILE* summary = file->to_stdout() ? stderr : stdout;
-  if (json)
-    std::fprintf(summary, "{\"file\":%s,\"bytes\":%ju,\"pictures\":%ld,\"frames\":%ld,\"seconds\":%.3f}\n",
-                 shell::JsonString(*out).c_str(), size, n.pictures, n.frames, n.seconds());
-  else
-    std::fprintf(summary, "%s: %ju bytes, %ld pictures, %ld frames, %.3f s\n", shown.c_str(), size,
-                 n.pictures, n.frames, n.seconds());
-  if (stop.why()) std::fprintf(stderr, "%s: stopped early (%s)\n", kJob, stop.why());
-  if (o.early) {
-    std::fprintf(stderr, "%s: warning: the recording ended early: %s\n", kJob, o.early);
+  if (!(cam.quiet && summary == stderr)) {
+    if (json)
+      std::fprintf(summary, "{\"file\":%s,\"bytes\":%ju,\"pictures\":%ld,\"frames\":%ld,\"seconds\":%.3f}\n",
+                   shell::JsonString(*out).c_str(), size, n.pictures, n.frames, n.seconds());
+    else
+      std::fprintf(summary, "%s: %ju bytes, %ld pictures, %ld frames, %.3f s\n", shown.c_str(), size,
+                   n.pictures, n.frames, n.seconds());
+  }
+  if (stop.why()) cli::Note(cam, kJob, "stopped early (%s)", stop.why());
+  if (!o.early.empty()) {
+    std::fprintf(stderr, "%s: warning: the recording ended early: %s\n", kJob, o.early.c_str());
     return cli::kFailed;
   }
   return cli::kOk;
