@@ -155,6 +155,10 @@ Status Camera::AddUser(const User& u) {
     return InvalidArgument("passwords hold at most " + std::to_string(kMaxUserPassword) + " characters");
   if (u.privilege < -32768 || u.privilege > 32767) return InvalidArgument("the privilege is a 16-bit number");
   CGif89a3& c = *impl_->control;
+  // The member edits the working list GetUserCount builds from the block and
+  // writes that list back whole: without it, every account already there is lost.
+  SHORT count = 0;
+  c.GetUserCount(&count);
   LONG r = 0;
   c.AddUser(internal::Wide(u.name).get(), internal::Wide(u.password).get(), SHORT(u.privilege), &r);
   if (r != -1)
@@ -165,6 +169,8 @@ Status Camera::AddUser(const User& u) {
 Status Camera::DeleteUser(int index) {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
   if (Status s = RequireConfig(*impl_); !s.ok()) return s;
+  SHORT count = 0;
+  impl_->control->GetUserCount(&count);  // the working list the member edits (see AddUser)
   LONG r = 0;
   if (index >= 0 && index <= 32767) impl_->control->DeleteUser(SHORT(index), &r);
   if (r != -1) return InvalidArgument("no user number " + std::to_string(index));
