@@ -46,8 +46,10 @@ int Failed(const char* job, const tavik::Status& status);
 
 // A progress or note line on stderr unless --quiet; with --verbose also the
 // details lines (Detail).
-void Note(const CameraOptions& o, const char* job, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void Detail(const CameraOptions& o, const char* job, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void Note(const CameraOptions& o, const char* job, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void Detail(const CameraOptions& o, const char* job, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // Prints the camera's events while it lives, with --verbose: connection
 // states and their causes, recording and notifications.

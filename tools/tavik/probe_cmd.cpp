@@ -28,7 +28,9 @@ constexpr char kUsage[] =
     "Exit status: 0 with a device record, 1 without one (the cause is printed\n"
     "first), 2 on a bad command line.\n";
 
-int TcpModeOf(tavik::Mode m) { return m == tavik::Mode::kTcp ? 0 : m == tavik::Mode::kHttpOlderBlock ? 2 : 1; }
+int TcpModeOf(tavik::Mode m) {
+  return m == tavik::Mode::kTcp ? 0 : m == tavik::Mode::kHttpOlderBlock ? 2 : 1;
+}
 
 std::vector<std::pair<const char*, std::string>> Fields(const tavik::DeviceInfo& d) {
   return {{"name", d.name},
@@ -50,7 +52,8 @@ int RunProbeCommand(int argc, char** argv) {
   cli::CameraOptions cam;
   bool json = false;
   std::optional<std::string> family, frame_port;
-  std::vector<cli::Option> opts{{"--json", nullptr, &json}, {"--family", &family}, {"--frame-port", &frame_port}};
+  std::vector<cli::Option> opts{
+      {"--json", nullptr, &json}, {"--family", &family}, {"--frame-port", &frame_port}};
   cam.AddTo(&opts);
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;

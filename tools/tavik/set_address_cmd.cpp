@@ -18,7 +18,8 @@ constexpr char kJob[] = "tavik set-address";
 constexpr char kUsage[] =
     "usage: tavik set-address --mac MAC --ip X --mask M [--gateway G] [--multicast]\n"
     "Sets the address of the camera with that MAC (00:50:C2:01:02:03, or six dotted\n"
-    "decimals as 'tavik search' shows it: 0.80.194.1.2.3). By default by broadcast datagram (up to three tries of 3 s);\n"
+    "decimals as 'tavik search' shows it: 0.80.194.1.2.3). By default by broadcast datagram (up to three "
+    "tries of 3 s);\n"
     "with --multicast by the multicast protocol, after a multicast search (at least\n"
     "10 s per local address) that finds the local address to speak from.\n"
     "Exit status: 0 when the camera took the address, 1 when it did not answer or\n"
@@ -69,7 +70,7 @@ int RunSetAddressCommand(int argc, char** argv) {
       return cli::kFailed;
     }
   }
-  std::printf("%s: %s mask %s gateway %s\n", tools::DottedMac(*parsed_mac).c_str(), ip->c_str(), mask->c_str(),
-              gateway ? gateway->c_str() : "0.0.0.0");
+  std::printf("%s: %s mask %s gateway %s\n", tools::DottedMac(*parsed_mac).c_str(), ip->c_str(),
+              mask->c_str(), gateway ? gateway->c_str() : "0.0.0.0");
   return cli::kOk;
 }
