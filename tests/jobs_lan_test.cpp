@@ -122,7 +122,7 @@ TEST(JobsLan, SetAddressOfAnAbsentCameraFails) {
   Ran r = RunInViewer(*net, RunSetAddressCommand,
                       {"--mac", "0.80.194.119.0.9", "--ip", "10.77.0.51", "--mask", "255.255.255.0"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("no camera answered (ErrCode 15)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "tavik set-address: no camera answered\n");
   EXPECT_EQ(cams[0].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 10}));
 }
 

@@ -8,24 +8,27 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "camera_options.h"
 #include "commands.h"
-#include "job_args.h"
 #include "json_writer.h"
+#include "tavik/discovery.h"
 
 namespace {
 
 constexpr char kJob[] = "tavik search";
 constexpr char kUsage[] =
-    "usage: tavik search [--multicast-only] [--json]\n"
+    "usage: tavik search [--multicast-only] [--json] [--quiet]\n"
     "Searches the local network for cameras and lists every one found: first by\n"
     "multicast (224.0.0.1, at least 10 s per local address), then by broadcast\n"
     "(255.255.255.255, at least two passes of 3 s). --multicast-only leaves out the\n"
-    "broadcast. Progress goes to standard error; the list to standard output.\n"
+    "broadcast. Progress goes to standard error (none with --quiet); the list to\n"
+    "standard output.\n"
     "Exit status: 0 when the search ran (also when nothing answered), 1 when it could\n"
     "not send, 2 on a bad command line.\n";
 
@@ -60,21 +63,23 @@ class Progress {
   std::thread thread_;
 };
 
-using Getter = HRESULT (CGif89a3::*)(BSTR*);
-const std::vector<std::pair<const char*, Getter>> kColumns = {
-    {"name", &CGif89a3::get_FoundDevServerName},     {"model", &CGif89a3::get_FoundDevServerModel},
-    {"ip", &CGif89a3::get_FoundIPAddress},           {"mask", &CGif89a3::get_FoundSubnetMask},
-    {"gateway", &CGif89a3::get_FoundDefaultGateway}, {"mac", &CGif89a3::get_FoundDevMACAddress},
-    {"firmware", &CGif89a3::get_FoundDevFWVersion},  {"location", &CGif89a3::get_FoundDevLocation},
+using Column = std::pair<const char*, std::string tavik::DeviceInfo::*>;
+const std::vector<Column> kColumns = {
+    {"name", &tavik::DeviceInfo::name},
+    {"model", &tavik::DeviceInfo::model},
+    {"ip", &tavik::DeviceInfo::address},
+    {"mask", &tavik::DeviceInfo::subnet_mask},
+    {"gateway", &tavik::DeviceInfo::gateway},
+    {"mac", &tavik::DeviceInfo::mac},
+    {"firmware", &tavik::DeviceInfo::firmware_version},
+    {"location", &tavik::DeviceInfo::location},
 };
 
-void Print(CGif89a3& c, bool json) {
-  const long n = cli::Number(c, &CGif89a3::get_SearchCount);
+void Print(const std::vector<tavik::DeviceInfo>& found, bool json) {
   std::vector<std::vector<std::string>> rows;
-  for (long i = 0; i < n; ++i) {
-    c.put_FoundIndex(i);
+  for (const tavik::DeviceInfo& d : found) {
     std::vector<std::string> row;
-    for (const auto& col : kColumns) row.push_back(cli::Text(c, col.second));
+    for (const auto& col : kColumns) row.push_back(d.*col.second);
     rows.push_back(std::move(row));
   }
   if (json) {
@@ -110,31 +115,23 @@ void Print(CGif89a3& c, bool json) {
 }  // namespace
 
 int RunSearchCommand(int argc, char** argv) {
-  bool multicast_only = false, json = false;
-  std::vector<cli::Option> opts{{"--multicast-only", nullptr, &multicast_only}, {"--json", nullptr, &json}};
+  bool multicast_only = false, json = false, quiet = false;
+  std::vector<cli::Option> opts{{"--multicast-only", nullptr, &multicast_only},
+                                {"--json", nullptr, &json},
+                                {"--quiet", nullptr, &quiet}};
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
 
-  CGif89a3 c;
-  LONG r = 0, err = 0;
-  {
-    Progress progress(multicast_only ? "searching by multicast (at least 10 s per local address)"
-                                     : "searching by multicast and broadcast (at least 16 s)");
-    if (multicast_only)
-      c.SearchCameraMulticast(&r);
-    else
-      c.SearchCamera(&r);
-  }
-  c.get_ErrCode(&err);
-  // A broadcast search ends with ErrCode 15 (the passes ran out); 12, 13 and
-  // 14 mean its socket could not be made, set up or used.
-  if (!multicast_only && err >= 12 && err <= 14) {
-    std::fprintf(stderr, "%s: the broadcast could not be %s (ErrCode %d)\n", kJob,
-                 err == 14 ? "sent" : "set up", int(err));
-    Print(c, json);
-    return cli::kFailed;
-  }
-  Print(c, json);
-  if (cli::Number(c, &CGif89a3::get_SearchCount) == 0) std::fprintf(stderr, "%s: no camera answered\n", kJob);
+  auto search = [&] {
+    std::optional<Progress> progress;
+    if (!quiet)
+      progress.emplace(multicast_only ? "searching by multicast (at least 10 s per local address)"
+                                      : "searching by multicast and broadcast (at least 16 s)");
+    return tavik::Search({.multicast_only = multicast_only});
+  };
+  tavik::Result<std::vector<tavik::DeviceInfo>> found = search();
+  if (!found.ok()) return cli::Failed(kJob, found.status());
+  Print(*found, json);
+  if (found->empty() && !quiet) std::fprintf(stderr, "%s: no camera answered\n", kJob);
   return cli::kOk;
 }

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "address_text.h"
+#include "camera_options.h"
 #include "commands.h"
-#include "job_args.h"
+#include "tavik/discovery.h"
 
 namespace {
 
@@ -45,31 +46,13 @@ int RunSetAddressCommand(int argc, char** argv) {
   if (gateway && !tools::IsIpv4(*gateway))
     return cli::UsageError(kJob, "bad gateway '" + *gateway + "'", kUsage);
 
-  CGif89a3 c;
-  c.put_MACAddress(cli::Wide(tools::DottedMac(*parsed_mac)).get());
-  com::Bstr bip = cli::Wide(*ip), bmask = cli::Wide(*mask);
-  com::Bstr bgw = gateway ? cli::Wide(*gateway) : com::Bstr();  // absent: 0.0.0.0
-  LONG r = 0, err = 0;
-  if (multicast) {
-    std::fprintf(stderr, "%s: finding the local addresses (multicast search)...\n", kJob);
-    LONG found = 0;
-    c.SearchCameraMulticast(&found);
-    c.SetIPAddressMulticast(bip.get(), bmask.get(), bgw.get(), &r);
-    if (r != -1) {
-      std::fprintf(stderr, "%s: no camera answered the multicast request\n", kJob);
-      return cli::kFailed;
-    }
-  } else {
-    c.SetIPAddress(bip.get(), bmask.get(), bgw.get(), &r);
-    c.get_ErrCode(&err);
-    if (r != -1) {
-      const char* why = err == 15  ? "no camera answered"
-                        : err == 0 ? "the camera refused, or another camera answered"
-                                   : "the broadcast could not be sent";
-      std::fprintf(stderr, "%s: %s (ErrCode %d)\n", kJob, why, int(err));
-      return cli::kFailed;
-    }
-  }
+  if (multicast) std::fprintf(stderr, "%s: finding the local addresses (multicast search)...\n", kJob);
+  tavik::Status s = tavik::SetAddress({.mac = tools::DottedMac(*parsed_mac),
+                                       .address = *ip,
+                                       .subnet_mask = *mask,
+                                       .gateway = gateway.value_or(""),
+                                       .multicast = multicast});
+  if (!s.ok()) return cli::Failed(kJob, s);
   std::printf("%s: %s mask %s gateway %s\n", tools::DottedMac(*parsed_mac).c_str(), ip->c_str(),
               mask->c_str(), gateway ? gateway->c_str() : "0.0.0.0");
   return cli::kOk;
