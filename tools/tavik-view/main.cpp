@@ -17,6 +17,7 @@
 #include "platform/sys/clock.h"
 #include "platform/win/window.h"
 #include "png_writer.h"
+#include "tavik/version.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr const char kUsage[] =
     "  --frames N         pictures to wait for before the screenshot (default 10)\n"
     "  --timeout S        give up after S seconds (with --screenshot; default 20)\n"
     "  --keys TEXT        press these keys first (for scripts and tests), e.g. --keys md\n"
+    "  --version          the program's version\n"
     "keys: r rotate, m mirror, d date stamp, s snapshot (file named on stdout), q/Esc quit\n";
 
 struct Options {
@@ -53,6 +55,10 @@ int Parse(int argc, char** argv, Options* o) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return 1;
+    }
+    if (a == "--version") {
+      std::printf("tavik-view %s\n", TAVIK_VERSION_STRING);
       return 1;
     }
     if (i + 1 >= argc) {
