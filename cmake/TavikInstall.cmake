@@ -59,11 +59,13 @@ if(HELP2MAN)
     if(NOT name)
       set(name ${program})
     endif()
-    set(page ${PROJECT_BINARY_DIR}/man/${name}.1)
+    set(text ${PROJECT_BINARY_DIR}/man/${name}.1)
+    set(page ${text}.gz)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=1 --source=tavik
-              --version-string=${PROJECT_VERSION} --output=${page} $<TARGET_FILE:${program}>
+              --version-string=${PROJECT_VERSION} --output=${text} $<TARGET_FILE:${program}>
+      COMMAND gzip -9nf ${text}
       DEPENDS ${program}
       COMMENT "Man page of ${name}")
     list(APPEND man_pages ${page})
