@@ -6,6 +6,7 @@
 #include "control/gif89a3.h"
 #include "platform/image/dib.h"
 #include "platform/image/jpeg.h"
+#include "platform/sys/fake_clock.h"
 #include "recording_fixture.h"
 #include "session/pipeline.h"
 
@@ -114,6 +115,36 @@ TEST(RecordingPipeline, PicturesReachTheFileAsShown) {
     EXPECT_TRUE(Near(top, c.file_top)) << top[0] << "," << top[1] << "," << top[2];
     EXPECT_TRUE(Near(bottom, c.file_bottom)) << bottom[0] << "," << bottom[1] << "," << bottom[2];
   }
+}
+
+// The time line runs on the session's clock: pictures handed to the pipeline
+// at fake times land in the slots those times give (30 a second), whatever
+// the machine does meanwhile.
+TEST(RecordingPipeline, TimeLineFollowsTheSessionsClock) {
+  TempDir tmp;
+  sys::FakeClock clock;
+  auto ctl = std::make_unique<CGif89a3>();
+  ctl->UseClock(clock);
+  ctl->rec.env.FreeBytes = [](const std::string&) { return std::optional<uint64_t>(uint64_t(1) << 40); };
+  const std::string path = tmp / "clock.avi";
+  ctl->rec.AVIFileName.set(path);
+  ctl->video.Status = 1;
+  session::PipelineParts parts{ctl->video, ctl->pictures,      ctl->motion, ctl->snapshots,
+                               ctl->rec,   ctl->cred.AuthType, ctl->m_hWnd, ctl->conn.clock};
+  session::PipelineBuffers scratch;
+  std::vector<uint8_t> jpeg = TwoBandJpeg(320, 240, 24, 0xFF0000, 0x0000FF);
+  ASSERT_EQ(ctl->StartRecording(), S_OK);
+  int64_t now_ms = 0;
+  for (int64_t at_ms : {0, 34, 100, 1000}) {  // slots 1 (the first), 2, 3 and 30
+    clock.AdvanceMs(at_ms - now_ms);
+    now_ms = at_ms;
+    session::RunPicturePipeline(parts, jpeg.data(), jpeg.size(), scratch);
+  }
+  ASSERT_EQ(ctl->StopRecording(), S_OK);
+  session::RunPicturePipeline(parts, jpeg.data(), jpeg.size(), scratch);
+  avi::probe::Probe p = avi::probe::ProbeFile(path);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.pts, (std::vector<long>{1, 2, 3, 30}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/sys/clock.h"
+#include "platform/sys/fake_clock.h"
 #include "stream_fixture.h"
 #include "support/hanging_listener.h"
 #include "support/scripted_peer.h"
@@ -112,25 +113,40 @@ TEST(Stop, EndsAConnectInProgress) {
   }
 }
 
+// On a fake clock, so the interval is exact whatever the machine does
+// meanwhile. In the last case the tick count wraps within the interval.
 TEST(FrameRate, CountsPerSecondBetweenReads) {
-  Session s(testsupport::UnusedPort());
-  double rate = -1;
-  s.c->get_FrameRate(&rate);
-  s.c->video.m_nFrameCount = 20;
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  s.c->get_FrameRate(&rate);
-  EXPECT_GT(rate, 60.0);
-  EXPECT_LT(rate, 110.0);
-  EXPECT_EQ(s.c->video.m_nFrameCount.load(), 0);
-  // Read again in the same millisecond: the last value stands.
-  double again = -1;
-  s.c->video.m_nFrameCount = 5;
-  uint32_t start = sys::GetTickCount();
-  s.c->video.m_dwFrameRateStart = start;
-  s.c->get_FrameRate(&again);
-  if (sys::GetTickCount() == start) {  // still the same millisecond
-    EXPECT_EQ(again, rate);
+  struct Case {
+    uint32_t start_ms;  // the clock when the count starts
+    int32_t pictures;
+    uint32_t interval_ms;
+    double rate;
+  } cases[] = {
+      {1000000, 20, 200, 100.0}, {1000000, 30, 1000, 30.0},     {1000000, 1, 3, 1000.0 / 3},
+      {1000000, 0, 500, 0.0},    {0xFFFFFF00u, 64, 512, 125.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pictures);
+    sys::FakeClock clock(c.start_ms);
+    Session s(testsupport::UnusedPort());
+    s.c->UseClock(clock);
+    s.c->video.m_nFrameCount = c.pictures;
+    clock.AdvanceMs(c.interval_ms);
+    double rate = -1;
+    ASSERT_EQ(s.c->get_FrameRate(&rate), S_OK);
+    EXPECT_DOUBLE_EQ(rate, c.rate);
+    EXPECT_EQ(s.c->video.m_nFrameCount.load(), 0);
+
+    // A second read in the same millisecond: no interval, so the last value
+    // stands and the count runs on into the next read.
+    s.c->video.m_nFrameCount = 5;
+    double again = -1;
+    s.c->get_FrameRate(&again);
+    EXPECT_DOUBLE_EQ(again, c.rate);
     EXPECT_EQ(s.c->video.m_nFrameCount.load(), 5);
+    clock.AdvanceMs(100);
+    s.c->get_FrameRate(&again);
+    EXPECT_DOUBLE_EQ(again, 50.0);
   }
 }
 

@@ -78,3 +78,31 @@ TEST(Dispatch, InvokesByNameWithCoercionAndChecksArguments) {
   EXPECT_EQ(control::Invoke(c, *put, std::span<const VARIANT>(&text.get(), 1)).hr, DISP_E_TYPEMISMATCH);
   EXPECT_EQ(control::Invoke(c, *put, {}).hr, DISP_E_BADPARAMCOUNT);
 }
+
+// Timeout put takes a value only when value + 10 is above the current one,
+// computed without overflow at the ends of the range.
+TEST(Session, TimeoutPutBoundaries) {
+  constexpr LONG kMax = INT32_MAX, kMin = INT32_MIN;
+  struct Case {
+    LONG current, put, after;
+  } cases[] = {
+      {20, 10, 20},
+      {20, 11, 11},
+      {20, 9, 20},
+      {3, -7, 3},
+      {3, -6, -6},
+      {3, kMax, kMax},
+      {kMax, kMax - 9, kMax - 9},
+      {kMax, kMax - 10, kMax},
+      {kMin, kMin + 1, kMin + 1},
+      {-100, kMin, -100},
+  };
+  for (const Case& c : cases) {
+    CGif89a3 s;
+    s.conn.Timeout = c.current;
+    EXPECT_EQ(s.put_Timeout(c.put), S_OK);
+    LONG v = 0;
+    s.get_Timeout(&v);
+    EXPECT_EQ(v, c.after) << c.current << " <- " << c.put;
+  }
+}

@@ -16,6 +16,19 @@ CGif89a3::~CGif89a3() {
   w.JoinOnce();
 }
 
+void CGif89a3::UseClock(sys::Clock& clock) {
+  conn.clock = &clock;
+  video.m_dwFrameRateStart = clock.TickCount();
+  rec.env.QueryPerformanceFrequency = [&clock](int64_t* f) {
+    *f = clock.PerformanceFrequency();
+    return *f > 0;
+  };
+  rec.env.QueryPerformanceCounter = [&clock](int64_t* c) {
+    *c = clock.PerformanceCounter();
+    return true;
+  };
+}
+
 void CGif89a3::AttachWindow(win::HWND hwnd) { m_hWnd = hwnd; }
 
 void CGif89a3::DetachWindow() {

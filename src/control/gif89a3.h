@@ -39,6 +39,13 @@ class CGif89a3 : public IGif89a3 {
   // WM_ERASEBKGND, 101); returns the message's result.
   intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+  // The clock every timing rule of the session reads (the system's unless
+  // a test gives another): the stream's silence limit and pauses, the frame
+  // rate, the motion and recording time lines, the probe's timing. Call
+  // before Play and any camera operation; `clock` must outlive the session.
+  // The frame-rate interval starts again on it.
+  void UseClock(sys::Clock& clock);
+
   // Every member of IGif89a3; the definitions are in members_*.cpp, one
   // file per subsystem.
 #define TAVIK_MEMBER(dispid, kind, name, ...) \

@@ -23,7 +23,7 @@ session::StreamParts StreamPartsOf(CGif89a3& c) {
 }  // namespace
 
 session::PipelineParts PipelinePartsOf(CGif89a3& c) {
-  return {c.video, c.pictures, c.motion, c.snapshots, c.rec, c.cred.AuthType, c.m_hWnd};
+  return {c.video, c.pictures, c.motion, c.snapshots, c.rec, c.cred.AuthType, c.m_hWnd, c.conn.clock};
 }
 
 HRESULT CGif89a3::Play() {
@@ -77,7 +77,7 @@ HRESULT CGif89a3::Stop() {
 
 HRESULT CGif89a3::get_FrameRate(double* pVal) {
   if (!pVal) return E_POINTER;
-  uint32_t now = sys::GetTickCount();
+  uint32_t now = conn.clock->TickCount();
   uint32_t elapsed = now - video.m_dwFrameRateStart.load();
   // Two reads within one millisecond: no interval to measure, so the last
   // value stands and the count keeps running into the next read.

@@ -217,7 +217,7 @@ void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, Pipel
     if (mirror && !mirrored) image::Mirror(pic);
 
     bool hand_over = false;
-    const bool show = MotionStep(p, pic, sys::GetTickCount(), &hand_over);  // 7
+    const bool show = MotionStep(p, pic, p.clock->TickCount(), &hand_over);  // 7
     if (hand_over) CopyStampArea(pic, s.unstamped, false);  // the reference must not carry the stamp
     StampStep(p.video, pic, s.stamp);                       // 8
     if (StreamObserver* o = p.video.observer.load(std::memory_order_acquire); o && o->WantsDisplayed())

@@ -17,6 +17,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/image/dib.h"
+#include "platform/sys/clock.h"
 #include "platform/win/window.h"
 #include "session/recording_state.h"
 #include "session/video_state.h"
@@ -33,6 +34,7 @@ struct PipelineParts {
   RecordingState& rec;
   const std::atomic<int32_t>& auth_type;  // Credentials::AuthType
   const std::atomic<win::HWND>& window;   // the control's window (0: none)
+  sys::Clock* clock = &sys::RealClock();  // the session's (Connection::clock)
 };
 
 // Reusable per-thread scratch: the decoded picture, the rotation target, the

@@ -59,8 +59,9 @@ std::optional<Failure> Reported(const Failure& f) {
 HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers& scratch) {
   StreamWorkers& w = p.video.workers;
   net::SocketClient& link = p.links.picture;
+  sys::Clock& clock = *p.conn.clock;
   reader.Reset();
-  uint32_t last_data = sys::GetTickCount();
+  uint32_t last_data = clock.TickCount();
   std::vector<uint8_t> chunk(kReceiveChunk);
   // The observer learns at once of an answer that will never bring a
   // picture (a 401 page is read on as data until the stream gives up on it).
@@ -81,18 +82,18 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
     // Wait for data, a wake-up, the end of the silence allowance, or the
     // next turn, whichever comes first.
     int64_t limit = int64_t(p.conn.m_lConnectTimeout.load()) * kSilenceFactorMs;
-    int64_t idle = int64_t(uint32_t(sys::GetTickCount() - last_data));
+    int64_t idle = int64_t(uint32_t(clock.TickCount() - last_data));
     if (idle > limit) {
       Ended(p, answer_failure ? answer_failure : SilenceFailure(int(limit / 1000), peer));
       return HttpEnd::kReconnect;
     }
     int wait = int(std::min<int64_t>(limit - idle + 1, kTurnMs));
 
-    auto ready = w.WaitReadable(link.Handle(), wait);
+    auto ready = w.WaitReadable(clock, link.Handle(), wait);
     if (ready == StreamWorkers::Ready::kReadable) {
       ssize_t n = recv(link.Handle(), chunk.data(), chunk.size(), MSG_DONTWAIT);
       if (n > 0) {
-        last_data = sys::GetTickCount();
+        last_data = clock.TickCount();
         if (first_bytes.size() < 64 && reader.phase() == MultipartReader::kResponse && !answer_failure) {
           first_bytes.append(reinterpret_cast<const char*>(chunk.data()),
                              std::min(size_t(n), 64 - first_bytes.size()));
@@ -151,12 +152,12 @@ void RunHttp(StreamParts& p) {
             transport::Connect(p.links.picture, t, transport::RouteOf(t), t.connect_timeout_s, w.WakeFd());
         !c) {
       Ended(p, Reported(c.failure));
-      w.Sleep(kHttpConnectRetryMs);
+      w.Sleep(*p.conn.clock, kHttpConnectRetryMs);
       continue;
     }
     if (ReadHttpStream(p, reader, scratch) == HttpEnd::kStopped) return;
     p.links.picture.Close();
-    w.Sleep(kHttpReconnectPauseMs);
+    w.Sleep(*p.conn.clock, kHttpReconnectPauseMs);
   }
 }
 
@@ -166,7 +167,7 @@ void RunHttp(StreamParts& p) {
 // the workers' wake-up, so Stop does not wait out a receive time-out.
 class SocketLink : public picture_protocol::PictureLink {
  public:
-  SocketLink(net::SocketClient& c, StreamWorkers& w) : c_(c), w_(w) {}
+  SocketLink(net::SocketClient& c, StreamWorkers& w, sys::Clock& clock) : c_(c), w_(w), clock_(clock) {}
   void ClearReceive() override { c_.ClearReceiveBuffer(); }
   bool Send(std::span<const uint8_t> b) override { return c_.SendBlock(b.data(), b.size()) == b.size(); }
   size_t ReceiveExact(std::span<uint8_t> out, int wait_s) override {
@@ -191,10 +192,12 @@ class SocketLink : public picture_protocol::PictureLink {
  private:
   bool Ready(int wait_s) {
     if (c_.Handle() < 0) return false;
-    return w_.WaitReadable(c_.Handle(), std::max(wait_s, 0) * 1000) == StreamWorkers::Ready::kReadable;
+    return w_.WaitReadable(clock_, c_.Handle(), std::max(wait_s, 0) * 1000) ==
+           StreamWorkers::Ready::kReadable;
   }
   net::SocketClient& c_;
   StreamWorkers& w_;
+  sys::Clock& clock_;
 };
 
 void Respond(uint8_t out[20], const uint8_t credential[20], const uint8_t challenge[80]) {
@@ -210,7 +213,8 @@ void RunTcp(StreamParts& p) {
   namespace pp = picture_protocol;
   StreamWorkers& w = p.video.workers;
   net::SocketClient& client = p.links.picture;
-  SocketLink link(client, w);
+  sys::Clock& clock = *p.conn.clock;
+  SocketLink link(client, w, clock);
   PipelineBuffers scratch;
   pp::GreetingState greeting;  // cleared once; kept across reconnections
   std::vector<uint8_t> picture(pp::kMaxPictureLength);
@@ -228,7 +232,7 @@ void RunTcp(StreamParts& p) {
             transport::Connect(client, target, transport::Route::kDirect, timeout, w.WakeFd());
         !c) {
       Ended(p, Reported(c.failure));
-      w.Sleep(kTcpReconnectPauseMs);
+      w.Sleep(clock, kTcpReconnectPauseMs);
       continue;
     }
     pp::GreetingInput in{p.cred.AuthType.load(),
@@ -240,7 +244,7 @@ void RunTcp(StreamParts& p) {
     if (!pp::RunGreeting(link, in, greeting)) {
       Ended(p, GreetingFailure(greeting.end, peer));
       client.Close();
-      w.Sleep(kTcpReconnectPauseMs);
+      w.Sleep(clock, kTcpReconnectPauseMs);
       continue;
     }
     uint16_t rate = pp::CameraRate(greeting.payload);
@@ -249,7 +253,7 @@ void RunTcp(StreamParts& p) {
 
     bool reconnect = false;
     while (Playing(p.video) && !reconnect) {
-      if (delay != 0 && (!w.Sleep(delay) || !Playing(p.video))) break;
+      if (delay != 0 && (!w.Sleep(clock, delay) || !Playing(p.video))) break;
       pp::Fetch f = pp::FetchPicture(link, picture, p.conn.Timeout.load());
       if (f.kind == pp::Fetch::kReconnect) {
         reconnect = Playing(p.video);  // else the stop cut the read short: the stream ends, and says so
@@ -261,7 +265,7 @@ void RunTcp(StreamParts& p) {
     }
     if (!reconnect) break;
     client.Close();
-    w.Sleep(kTcpReconnectPauseMs);
+    w.Sleep(clock, kTcpReconnectPauseMs);
   }
   // The camera learns that the stream ends on both connections.
   // A picture may still be on its way: it is read and dropped before the

@@ -54,17 +54,28 @@ void StreamWorkers::Wake() {
   if (wake_fd_ >= 0) (void)!write(wake_fd_, &one, sizeof one);
 }
 
-bool StreamWorkers::Sleep(uint32_t ms) {
+bool StreamWorkers::Sleep(sys::Clock& clock, uint32_t ms) {
+  const uint32_t start = clock.TickCount();
   std::unique_lock<std::mutex> lock(mu_);
-  return !cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return woken_; });
+  for (uint32_t passed; (passed = clock.TickCount() - start) < ms;) {
+    const auto slice = std::chrono::milliseconds(clock.RealWaitMs(int64_t(ms) - passed));
+    if (cv_.wait_for(lock, slice, [this] { return woken_; })) return false;
+  }
+  return !woken_;
 }
 
-StreamWorkers::Ready StreamWorkers::WaitReadable(int fd, int timeout_ms) {
+StreamWorkers::Ready StreamWorkers::WaitReadable(sys::Clock& clock, int fd, int timeout_ms) {
   pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  const uint32_t start = clock.TickCount();
   for (;;) {
-    int n = poll(fds, 2, timeout_ms);
+    const int64_t left = int64_t(timeout_ms) - int64_t(uint32_t(clock.TickCount() - start));
+    int n = poll(fds, 2, clock.RealWaitMs(left));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0 ? Ready::kTimeout : Ready::kReadable;  // an error shows on the read
+    if (n < 0) return Ready::kReadable;  // an error shows on the read
+    if (n == 0) {
+      if (left <= 0 || uint32_t(clock.TickCount() - start) >= uint32_t(timeout_ms)) return Ready::kTimeout;
+      continue;
+    }
     if (fds[1].revents) return Ready::kWoken;
     return Ready::kReadable;
   }

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sys/clock.h"
+
 namespace session {
 
 class StreamWorkers {
@@ -46,14 +48,15 @@ class StreamWorkers {
   void Wake();
 
   // --- stream thread side ---
+  // Both waits count the clock's time (the session's conn.clock).
   // Sleeps up to ms; returns early (false) once woken.
-  bool Sleep(uint32_t ms);
+  bool Sleep(sys::Clock& clock, uint32_t ms);
   enum class Ready { kReadable, kWoken, kTimeout };
   // A descriptor that becomes readable once woken (for waits the workers do
   // not run themselves, e.g. a connect).
   int WakeFd() const { return wake_fd_; }
   // Waits up to timeout_ms for fd to become readable, or for Wake().
-  Ready WaitReadable(int fd, int timeout_ms);
+  Ready WaitReadable(sys::Clock& clock, int fd, int timeout_ms);
   // The thread has set m_nPlayState = 2 (Stop may go on).
   void NotifyStopped();
   // The thread's last act.

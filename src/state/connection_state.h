@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/sys/clock.h"
 #include "state/failure.h"
 #include "state/fixed_text.h"
 
@@ -37,6 +38,11 @@ struct Connection {
   std::atomic<int32_t> RemoteWeb{0};
   std::atomic<int32_t> ErrCode{0};                     // outcome of the last camera operation
   LastFailure last_failure;                            // its cause, when it failed
+  // The time this session's rules read (the stream's silence limit and
+  // pauses, the frame rate, the probe's timing, the recording's time line).
+  // Set before Play and any camera operation (CGif89a3::UseClock); the clock
+  // outlives the session.
+  sys::Clock* clock = &sys::RealClock();
 };
 
 struct Credentials {

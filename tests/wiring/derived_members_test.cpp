@@ -7,7 +7,7 @@
 
 #include "camsim/camera_state.h"
 #include "camsim/datagram_camera.h"
-#include "platform/sys/clock.h"
+#include "platform/sys/fake_clock.h"
 #include "session/snapshot.h"
 #include "support/scripted_peer.h"
 #include "wiring/member_wiring.h"
@@ -155,11 +155,14 @@ TEST(DerivedWiring, ConnectionGettersAskTheirOwnConnection) {
 }
 
 TEST(DerivedWiring, FrameRateCountsThePicturesSinceTheLastRead) {
+  sys::FakeClock clock;
   CGif89a3 c;
   SetSentinels(c);
-  c.video.m_dwFrameRateStart = sys::GetTickCount() - 100000;  // 100 s ago: the count is the rate * 100
+  c.UseClock(clock);
+  const int32_t pictures = c.video.m_nFrameCount.load();
+  clock.AdvanceMs(1000);
   ExpectRow(c, {"FrameRate", Kind::kGet, {}, {{"video.m_nFrameCount", "0"}}, {"*"}});
-  EXPECT_NEAR(c.video.FrameRate.load(), 1.32, 0.01);  // m_nFrameCount's sentinel 132 over 100 s
+  EXPECT_DOUBLE_EQ(c.video.FrameRate.load(), pictures);  // over exactly one second
 }
 
 }  // namespace
