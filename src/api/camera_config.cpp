@@ -57,11 +57,10 @@ Status RequireConfig(const Camera::Impl& d) {
 Status Camera::ReadConfig() {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
   if (Status s = impl_->RequireOpen(); !s.ok()) return s;
-  CGif89a3& c = *impl_->control;
-  internal::Operation op(c);
-  LONG r = 0;
-  c.GetConfig(&r);
-  if (r != -1) return op.Failed("the camera did not give its configuration");
+  if (Status s = internal::CallMember(*impl_->control, &CGif89a3::GetConfig,
+                                      "the camera did not give its configuration");
+      !s.ok())
+    return s;
   impl_->config_read = true;
   return Status();
 }

@@ -32,10 +32,9 @@ Result<DeviceInfo> Camera::Probe() {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
   if (Status s = impl_->RequireOpen(); !s.ok()) return s;
   CGif89a3& c = *impl_->control;
-  Operation op(c);
-  LONG r = 0;
-  c.ProbeCamera(&r);
-  if (r != -1) return op.Failed("the camera did not give its device record");
+  if (Status s = internal::CallMember(c, &CGif89a3::ProbeCamera, "the camera did not give its device record");
+      !s.ok())
+    return s;
   return internal::ReadFoundDevice(c, -1);
 }
 
@@ -43,10 +42,10 @@ Result<RealTime> Camera::ReadRealTime() {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
   if (Status s = impl_->RequireOpen(); !s.ok()) return s;
   CGif89a3& c = *impl_->control;
-  Operation op(c);
-  LONG r = 0;
-  c.GetRealTimeData(&r);
-  if (r != -1) return op.Failed("the camera did not give its real-time data");
+  if (Status s =
+          internal::CallMember(c, &CGif89a3::GetRealTimeData, "the camera did not give its real-time data");
+      !s.ok())
+    return s;
   const session::ClockIo& k = c.clock_io;
   RealTime rt;
   // Date is the day of the month in both modes (Day is the weekday of a
@@ -118,15 +117,11 @@ Status Camera::SetClock(local_seconds t) {
 
 namespace {
 
-// The three commands that answer -1 for done.
+// A command that answers -1 for done.
 Status Command(Camera::Impl& d, HRESULT (CGif89a3::*member)(LONG*), const char* what) {
   std::lock_guard<std::mutex> lock(d.call_mu);
   if (Status s = d.RequireOpen(); !s.ok()) return s;
-  Operation op(*d.control);
-  LONG r = 0;
-  ((*d.control).*member)(&r);
-  if (r != -1) return op.Failed(std::string("the camera did not ") + what);
-  return Status();
+  return internal::CallMember(*d.control, member, std::string("the camera did not ") + what);
 }
 
 }  // namespace

@@ -121,6 +121,13 @@ Status Operation::Failed(std::string_view otherwise) const {
   }
 }
 
+Status CallMember(CGif89a3& c, HRESULT (CGif89a3::*member)(LONG*), std::string_view otherwise) {
+  Operation op(c);
+  LONG r = 0;
+  (c.*member)(&r);
+  return r == -1 ? Status() : op.Failed(otherwise);
+}
+
 Status InvalidArgument(std::string message) { return Status(Cause::kInvalidArgument, std::move(message)); }
 Status NotOpen() { return Status(Cause::kNotOpen, "no camera is open (call Open first)"); }
 

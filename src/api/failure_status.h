@@ -37,6 +37,9 @@ class Operation {
 // "HOST:PORT" of the camera the control is aimed at.
 std::string CameraPeer(CGif89a3& c);
 
+// One call of a member that reports -1 in its out-parameter when done.
+Status CallMember(CGif89a3& c, HRESULT (CGif89a3::*member)(LONG*), std::string_view otherwise);
+
 Status InvalidArgument(std::string message);
 Status NotOpen();
 
