@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,10 +21,23 @@
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& display = {}) {
+// Runs args with DISPLAY set to `display` (unset when empty) and the
+// environment `env` ("NAME=VALUE") added; the child's standard error goes to
+// `err_file` when given.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display = {},
+            const std::vector<std::string>& env = {}, const std::string& err_file = {}) {
   pid_t pid = fork();
   if (pid == 0) {
-    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!display.empty())
+      setenv("DISPLAY", display.c_str(), 1);
+    else
+      unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("TAVIK_PASSWORD");
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (!err_file.empty()) {
+      if (std::FILE* f = std::fopen(err_file.c_str(), "w")) dup2(fileno(f), 2);
+    }
     // The X and D-Bus client libraries that SDL loads keep allocations until
     // exit; the control's own code is leak-checked by the in-process tests.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -54,7 +69,8 @@ class Xvfb {
   Xvfb() {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    pid_ = Spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -166,7 +182,8 @@ TEST(Viewer, KeysMirrorAndStampThePicture) {
                                      shot,
                                      "--frames",
                                      "6"};
-    if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
+    // h first: the status line off, so the corners show the picture itself.
+    args.insert(args.end(), {"--keys", "h" + keys});
     EXPECT_EQ(WaitChild(Spawn(args, x.display()), 30000), 0) << keys;
     return RawRgb(shot);
   };
@@ -189,9 +206,140 @@ TEST(Viewer, KeysMirrorAndStampThePicture) {
 }
 
 TEST(Viewer, HelpAndBadOptions) {
-  EXPECT_EQ(WaitChild(Spawn({TAVIK_VIEW_BIN, "--help"}), 10000), 0);
-  EXPECT_EQ(WaitChild(Spawn({TAVIK_VIEW_BIN, "--port", "x"}), 10000), 2);
-  EXPECT_EQ(WaitChild(Spawn({TAVIK_VIEW_BIN}), 10000), 2);
+  for (const char* ok : {"--help", "--version"})
+    EXPECT_EQ(WaitChild(Spawn({TAVIK_VIEW_BIN, ok}), 10000), 0) << ok;
+  const std::vector<std::vector<std::string>> bad = {{"--port", "x"},
+                                                     {},
+                                                     {"--host", "h:81", "--port", "82"},
+                                                     {"--host", "h", "--width", "300"},
+                                                     {"--host", "h", "--tcp-mode", "2"},
+                                                     {"--host=h", "--bogus"}};
+  for (auto args : bad) {
+    args.insert(args.begin(), TAVIK_VIEW_BIN);
+    EXPECT_EQ(WaitChild(Spawn(args), 10000), 2) << args.back();
+  }
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Without a display the viewer says so and ends, instead of running unseen.
+TEST(Viewer, NoDisplayEndsAtOnce) {
+  const std::string err = ::testing::TempDir() + "tavik_view_nodisplay_" + std::to_string(getpid()) + ".txt";
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitChild(Spawn({TAVIK_VIEW_BIN, "--host", "127.0.0.1:9"}, "", {}, err), 10000), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  EXPECT_EQ(ReadText(err), "tavik-view: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+  std::remove(err.c_str());
+}
+
+// Light pixels in the status band at the top, and in the rest of the window.
+std::pair<size_t, size_t> LightPixels(const std::string& rgb, int band_rows) {
+  size_t band = 0, rest = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      Rgb c = At(rgb, x, y);
+      if (c.r > 200 && c.g > 200 && c.b > 200) (y < band_rows ? band : rest) += 1;
+    }
+  return {band, rest};
+}
+
+// A wrong password (from TAVIK_PASSWORD, with the default user): the window
+// and standard error say why there is no picture.
+TEST(Viewer, ShowsTheCauseOfAWrongPasswordInTheWindow) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
+  Xvfb x;
+  ASSERT_FALSE(x.display().empty()) << "no free X display";
+  camsim::HttpCamera cam(std::make_shared<camsim::CameraState>());
+  const std::string base = ::testing::TempDir() + "tavik_view_wrong_" + std::to_string(getpid());
+  const std::string shot = base + ".png", err = base + ".txt";
+  pid_t view = Spawn({TAVIK_VIEW_BIN, "--host", "127.0.0.1:" + std::to_string(cam.port()), "--screenshot",
+                      shot, "--timeout", "2"},
+                     x.display(), {"TAVIK_PASSWORD=wrong"}, err);
+  EXPECT_EQ(WaitChild(view, 20000), 1);  // no picture: the screenshot is taken at the time-out
+  const std::string said = ReadText(err);
+  EXPECT_NE(said.find("tavik-view: reconnecting: login refused by the camera (wrong user or password)\n"),
+            std::string::npos)
+      << said;
+  std::string rgb = RawRgb(shot);
+  ASSERT_EQ(rgb.size(), 320u * 240u * 3u);
+  // Three lines of text at the top ("0.0 fps  reconnecting", and the cause
+  // wrapped), the rest of the window dark.
+  auto [band, rest] = LightPixels(rgb, 3 * 13 + 2);
+  EXPECT_GT(band, 600u);
+  EXPECT_EQ(rest, 0u);
+  bool saw_admin = false;
+  for (const camsim::Recorded& r : cam.requests())
+    saw_admin |= r.bytes.find("Authorization: Basic YWRtaW46d3Jvbmc=") != std::string::npos;
+  EXPECT_TRUE(saw_admin) << "the default user admin with the password from TAVIK_PASSWORD";
+  std::printf("screenshot: %s\n", shot.c_str());
+  std::remove(err.c_str());
+}
+
+// A camera that stops sending: the viewer reconnects by itself, says so, and
+// shows pictures again.
+TEST(Viewer, RecoversAfterAStall) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
+  Xvfb x;
+  ASSERT_FALSE(x.display().empty()) << "no free X display";
+  camsim::HttpOptions o;
+  o.video.fps = 20;
+  camsim::HttpCamera cam(std::make_shared<camsim::CameraState>(), o);
+  camsim::Faults f;
+  f.stall_after_frames = 4;  // each connection: four pictures, then silence
+  cam.SetFaults(f);
+  const std::string base = ::testing::TempDir() + "tavik_view_stall_" + std::to_string(getpid());
+  const std::string shot = base + ".png", err = base + ".txt";
+  pid_t view = Spawn({TAVIK_VIEW_BIN, "--host", "127.0.0.1:" + std::to_string(cam.port()), "--screenshot",
+                      shot, "--frames", "6", "--timeout", "40"},
+                     x.display(), {"TAVIK_PASSWORD=admin"}, err);
+  EXPECT_EQ(WaitChild(view, 60000), 0);
+  const std::string said = ReadText(err);
+  const size_t stalled = said.find("tavik-view: reconnecting: ");
+  ASSERT_NE(stalled, std::string::npos) << said;
+  EXPECT_NE(said.find("tavik-view: playing\n", stalled), std::string::npos) << said;
+  std::string rgb = RawRgb(shot);
+  ASSERT_EQ(rgb.size(), 320u * 240u * 3u);
+  EXPECT_GT(LightPixels(rgb, 15).second, 1000u);  // the picture's bright square, below the status line
+  std::remove(err.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A quarter turn turns the window with the picture, and snapshots taken in
+// the same second get names of their own.
+TEST(Viewer, QuarterTurnKeepsTheShapeAndSnapshotsNeverOverwrite) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
+  Xvfb x;
+  ASSERT_FALSE(x.display().empty()) << "no free X display";
+  camsim::HttpOptions o;
+  o.video.fps = 20;
+  camsim::HttpCamera cam(std::make_shared<camsim::CameraState>(), o);
+  const std::string dir = ::testing::TempDir() + "tavik_view_snaps_" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string shot = dir + "/turned.png";
+  pid_t view = Spawn({TAVIK_VIEW_BIN, "--host", "127.0.0.1:" + std::to_string(cam.port()), "--screenshot",
+                      shot, "--frames", "15", "--keys", "rss", "--snapshots", dir},
+                     x.display(), {"TAVIK_PASSWORD=admin"});
+  ASSERT_EQ(WaitChild(view, 30000), 0);
+  FILE* p = popen(("identify -format '%w %h' " + shot).c_str(), "r");
+  char size[64] = {};
+  if (p) {
+    if (!std::fgets(size, sizeof size, p)) size[0] = 0;
+    pclose(p);
+  }
+  EXPECT_STREQ(size, "240 320");  // the 320 x 240 picture turned, not squeezed
+  std::vector<std::string> jpegs;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".jpg") jpegs.push_back(e.path().filename().string());
+  ASSERT_EQ(jpegs.size(), 2u);
+  for (const std::string& name : jpegs) EXPECT_EQ(name.rfind("tavik-snapshot-", 0), 0u) << name;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

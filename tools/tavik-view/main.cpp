@@ -1,286 +1,215 @@
-// tavik-view: a live viewer window that hosts the control. The control draws
-// each picture into its window surface from the stream thread; this program
-// shows that surface with SDL2, pumps the control's window messages and turns
-// keys into property changes.
+// tavik-view: a live viewer window over a tavik::Camera. The camera runs on
+// its own thread (camera_worker.h); this thread shows its pictures with SDL2,
+// draws the status line, and turns keys into view changes.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "control/gif89a3.h"
-#include "platform/com/bstr.h"
-#include "platform/com/codepage.h"
-#include "platform/gdi/window_surface.h"
-#include "platform/sys/clock.h"
-#include "platform/win/window.h"
+#include "camera_worker.h"
+#include "overlay.h"
 #include "png_writer.h"
-#include "tavik/version.h"
+#include "view_options.h"
 
 namespace {
 
-constexpr const char kUsage[] =
-    "usage: tavik-view --host ADDRESS [options]\n"
-    "  --host ADDRESS     camera address (name or dotted IP, optionally :port)\n"
-    "  --port N           camera port (default 8481)\n"
-    "  --user NAME        camera user\n"
-    "  --password TEXT    camera password\n"
-    "  --tcp-mode N       camera kind (1 HTTP, 0 TCP protocol); skips the probe\n"
-    "  --width N --height N  picture size on screen (default 320 x 240)\n"
-    "  --screenshot FILE  after --frames pictures, write the window to FILE (PNG) and quit\n"
-    "  --frames N         pictures to wait for before the screenshot (default 10)\n"
-    "  --timeout S        give up after S seconds (with --screenshot; default 20)\n"
-    "  --keys TEXT        press these keys first (for scripts and tests), e.g. --keys md\n"
-    "  --version          the program's version\n"
-    "keys: r rotate, m mirror, d date stamp, s snapshot (file named on stdout), q/Esc quit\n";
+using Clock = std::chrono::steady_clock;
 
-struct Options {
-  std::string host, user, password, screenshot, keys;
-  int port = 8481, tcp_mode = -1, width = 320, height = 240, frames = 10, timeout_s = 20;
-};
-
-bool ParseInt(const char* s, int* out) {
-  char* end = nullptr;
-  long v = std::strtol(s, &end, 10);
-  if (!s[0] || *end) return false;
-  *out = int(v);
+// SDL falls back to drivers that show nothing (offscreen, a console's
+// framebuffer): a viewer without a display says so and ends at once.
+bool OpenDisplay(std::string* why) {
+  const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  // Plain software drawing: no GL context for a window that only shows a bitmap.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *why = std::string("no display: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!chosen && (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+    *why = std::string("no display (only the '") + (driver ? driver : "?") + "' video driver)";
+    SDL_Quit();
+    return false;
+  }
   return true;
 }
 
-// 0: run, 1: exit with success (help), 2: usage error.
-int Parse(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 1;
-    }
-    if (a == "--version") {
-      std::printf("tavik-view %s\n", TAVIK_VERSION_STRING);
-      return 1;
-    }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "tavik-view: %s needs a value\n%s", a.c_str(), kUsage);
-      return 2;
-    }
-    const char* v = argv[++i];
-    bool ok = true;
-    if (a == "--host")
-      o->host = v;
-    else if (a == "--user")
-      o->user = v;
-    else if (a == "--password")
-      o->password = v;
-    else if (a == "--screenshot")
-      o->screenshot = v;
-    else if (a == "--keys")
-      o->keys = v;
-    else if (a == "--port")
-      ok = ParseInt(v, &o->port);
-    else if (a == "--tcp-mode")
-      ok = ParseInt(v, &o->tcp_mode);
-    else if (a == "--width")
-      ok = ParseInt(v, &o->width);
-    else if (a == "--height")
-      ok = ParseInt(v, &o->height);
-    else if (a == "--frames")
-      ok = ParseInt(v, &o->frames);
-    else if (a == "--timeout")
-      ok = ParseInt(v, &o->timeout_s);
-    else
-      ok = false;
-    if (!ok) {
-      std::fprintf(stderr, "tavik-view: bad option %s %s\n%s", a.c_str(), v, kUsage);
-      return 2;
-    }
-  }
-  if (o->host.empty() || o->width <= 0 || o->height <= 0) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  return 0;
-}
+// The SDL objects of the window; the texture follows the canvas size.
+struct Screen {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int tex_w = 0, tex_h = 0;
 
-void PutText(CGif89a3& c, HRESULT (CGif89a3::*put)(BSTR), const std::string& text) {
-  BSTR b = com::AnsiToBstr(text);
-  (c.*put)(b);
-  SysFreeString(b);
-}
-
-// The camera target: with --tcp-mode the kind is given and nothing is probed.
-void Aim(CGif89a3& c, const Options& o) {
-  c.put_RemotePort(o.port);
-  if (o.tcp_mode >= 0) {
-    std::string host = o.host;
-    if (auto colon = host.rfind(':'); colon != std::string::npos) {
-      c.conn.RemotePort = std::atoi(host.c_str() + colon + 1);
-      host.resize(colon);
-    }
-    c.conn.RemoteHost.set(o.host);
-    c.conn.m_sHostName.set(host);
-    c.conn.ProxyFlag = 0;
-    c.put_TCPMode(o.tcp_mode);
-  } else {
-    PutText(c, &CGif89a3::put_RemoteHost, o.host);
+  ~Screen() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
   }
-  PutText(c, &CGif89a3::put_UserName, o.user);
-  PutText(c, &CGif89a3::put_Password, o.password);
+  bool Show(const std::vector<uint8_t>& bgr, int w, int h) {
+    if (w != tex_w || h != tex_h) {
+      if (texture) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, w, h);
+      tex_w = w, tex_h = h;
+      SDL_RenderSetLogicalSize(renderer, w,
+                               h);  // keeps the picture's shape: letterboxed when the window differs
+    }
+    if (!texture) return false;
+    SDL_UpdateTexture(texture, nullptr, bgr.data(), w * 3);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    return true;
+  }
+  bool Screenshot(const std::string& path, std::string* error) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
+      *error = SDL_GetError();
+      return false;
+    }
+    return view::WritePng(path, rgb, w, h, error);
+  }
+};
+
+// The window takes the picture's shape: its own size (or the size asked
+// for), turned when the picture is.
+void FitWindow(SDL_Window* window, const view::Options& o, int pic_w, int pic_h) {
+  int w = o.width ? o.width : pic_w, h = o.height ? o.height : pic_h;
+  if ((w > h) != (pic_w > pic_h) && pic_w != pic_h) std::swap(w, h);
+  int now_w = 0, now_h = 0;
+  SDL_GetWindowSize(window, &now_w, &now_h);
+  if (now_w != w || now_h != h) SDL_SetWindowSize(window, w, h);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  if (int rc = Parse(argc, argv, &o); rc != 0) return rc == 1 ? 0 : 2;
-
-  // Plain software drawing into the X window: no GL context (and no GL
-  // driver threads) for a window that only shows a bitmap.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "tavik-view: no display: %s\n", SDL_GetError());
+  view::Options o;
+  if (int rc = view::Parse(argc, argv, &o); rc != 0) return rc == 1 ? 0 : 2;
+  std::string why;
+  if (!OpenDisplay(&why)) {
+    std::fprintf(stderr, "tavik-view: %s\n", why.c_str());
     return 1;
   }
-  SDL_Window* window =
-      SDL_CreateWindow("tavik-view", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, 0);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                      SDL_TEXTUREACCESS_STREAMING, o.width, o.height)
-                                  : nullptr;
-  if (!texture) {
-    std::fprintf(stderr, "tavik-view: %s\n", SDL_GetError());
-    return 1;
-  }
-
   int exit_code = 0;
   {
-    win::HWND control_window = win::CreateWindow();
-    win::HWND host_window = win::CreateWindow();
-    auto surface = gdi::CreateWindowSurface(control_window, o.width, o.height);
-    CGif89a3 control;
-    control.put_PreviewWidth(o.width);
-    control.put_PreviewHeight(o.height);
-    control.put_MainhWnd(host_window);
-    control.AttachWindow(control_window);
-    Aim(control, o);
-    // Scripted keys go through the event queue like typed ones.
-    for (char k : o.keys) {
+    Screen screen;
+    const int start_w = o.width ? o.width : 320, start_h = o.height ? o.height : 240;
+    screen.window = SDL_CreateWindow("tavik-view", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start_w,
+                                     start_h, SDL_WINDOW_RESIZABLE);
+    screen.renderer = screen.window ? SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!screen.renderer) {
+      std::fprintf(stderr, "tavik-view: cannot open a window: %s\n", SDL_GetError());
+      SDL_Quit();
+      return 1;
+    }
+    tavik::ViewSettings settings;
+    view::CameraWorker worker(o.target, settings, o.snapshot_dir);
+    for (char k : o.keys) {  // scripted keys go through the event queue like typed ones
       SDL_Event key{};
       key.type = SDL_KEYDOWN;
       key.key.keysym.sym = SDL_Keycode(k);
       SDL_PushEvent(&key);
     }
-    control.Play();
 
-    uint64_t seen = 0, pictures = 0;
-    int snapshot = 0;
-    uint32_t started = sys::GetTickCount(), title_at = started;
-    std::vector<uint32_t> pixels;
-    bool quit = false, redraw = true;
+    view::Picture picture;
+    uint64_t pictures = 0;
+    bool quit = false, status_shown = true, redraw = true;
+    const auto started = Clock::now();
+    auto title_at = started;
+    std::vector<uint8_t> canvas;
     while (!quit) {
       SDL_Event ev;
       while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) quit = true;
         if (ev.type == SDL_WINDOWEVENT) redraw = true;
         if (ev.type != SDL_KEYDOWN) continue;
-        LONG v = 0;
         switch (ev.key.keysym.sym) {
           case SDLK_q:
           case SDLK_ESCAPE:
             quit = true;
             break;
           case SDLK_r:
-            control.get_RotateAngle(&v);
-            control.put_RotateAngle((v + 90) % 360);
+            settings.rotate = (settings.rotate + 90) % 360;
+            worker.SetView(settings);
             break;
           case SDLK_m:
-            control.get_Mirror(&v);
-            control.put_Mirror(v == 1 ? 0 : 1);
+            settings.mirror = !settings.mirror;
+            worker.SetView(settings);
             break;
           case SDLK_d:
-            control.get_DisplayDateMode(&v);
-            control.put_DisplayDateMode((v + 1) % 3);
+            settings.date_stamp = tavik::DateStamp((int(settings.date_stamp) + 1) % 3);
+            worker.SetView(settings);
             break;
-          case SDLK_s: {
-            std::string name = "tavik-snapshot-" + std::to_string(++snapshot) + ".jpg";
-            BSTR b = com::AnsiToBstr(name);
-            control.Capture(b, &v);
-            SysFreeString(b);
-            std::printf("snapshot requested: %s\n", name.c_str());
-            std::fflush(stdout);
+          case SDLK_s:
+            worker.TakeSnapshot();
             break;
-          }
+          case SDLK_h:
+            status_shown = !status_shown;
+            redraw = true;
+            break;
           default:
             break;
         }
       }
-      // The control's own messages (the redraw at the end of a stream) and
-      // its notifications to the host.
-      while (auto m = win::GetMessage(control_window, 0))
-        control.WindowProc(m->message, m->wParam, m->lParam);
-      while (auto m = win::GetMessage(host_window, 0)) {
-        if (m->message == win::WM_USER + 2) std::printf("snapshot written\n");
-        if (m->message == win::WM_USER) std::printf("notification %ld\n", long(m->lParam));
-        std::fflush(stdout);
-      }
-
-      // Sleeps until the control draws (or 30 ms pass, to look at the keys).
-      uint64_t frame = surface->WaitForFrame(seen, 30);
-      if (frame != seen) {
-        int32_t w = 0, h = 0;
-        seen = surface->CopyOut(&pixels, &w, &h);
-        if (w == o.width && h == o.height) SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
+      if (worker.TakePicture(picture.sequence, &picture)) {
         ++pictures;
         redraw = true;
+        FitWindow(screen.window, o, picture.width, picture.height);
+      }
+      const view::Condition cond = worker.condition();
+      const auto now = Clock::now();
+      if (now - title_at >= std::chrono::seconds(1)) {
+        char title[160];
+        std::snprintf(title, sizeof title, "tavik-view %s - %.1f fps - %s", o.target.host.c_str(),
+                      cond.frame_rate, cond.state.c_str());
+        SDL_SetWindowTitle(screen.window, title);
+        title_at = now;
+        redraw = true;  // the status line's frame rate
       }
       if (redraw) {
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        int w = picture.width, h = picture.height;
+        if (w == 0) SDL_GetWindowSize(screen.window, &w, &h);  // no picture yet: a dark canvas for the status
+        canvas = picture.width ? picture.bgr : std::vector<uint8_t>(size_t(w) * size_t(h) * 3, 0);
+        if (status_shown || picture.width == 0)
+          view::DrawStatus(canvas, w, h,
+                           view::StatusLines(cond.state, cond.cause, cond.frame_rate, (w - 4) / 7));
+        screen.Show(canvas, w, h);
         redraw = false;
       }
-
-      uint32_t now = sys::GetTickCount();
-      if (now - title_at >= 1000) {
-        double rate = 0;
-        control.get_FrameRate(&rate);
-        char title[128];
-        std::snprintf(title, sizeof title, "tavik-view %s - %.1f fps", o.host.c_str(), rate);
-        SDL_SetWindowTitle(window, title);
-        title_at = now;
-      }
       if (!o.screenshot.empty()) {
-        // Pictures drawn by the pipeline, not counting the first (blank) surface.
-        if (pictures > uint64_t(o.frames)) {
-          std::vector<uint32_t> shot(size_t(o.width) * size_t(o.height));
-          if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shot.data(), o.width * 4) !=
-                  0 ||
-              !view::WritePng(o.screenshot, shot, o.width, o.height)) {
-            std::fprintf(stderr, "tavik-view: cannot write %s\n", o.screenshot.c_str());
+        const bool timed_out = now - started > std::chrono::seconds(o.timeout_s);
+        if (pictures > uint64_t(o.frames) || timed_out) {
+          std::string err;
+          if (!screen.Screenshot(o.screenshot, &err)) {
+            std::fprintf(stderr, "tavik-view: %s\n", err.c_str());
             exit_code = 1;
           } else {
             std::printf("screenshot written: %s\n", o.screenshot.c_str());
           }
-          quit = true;
-        } else if (now - started > uint32_t(o.timeout_s) * 1000u) {
-          std::fprintf(stderr, "tavik-view: only %llu pictures in %d s\n", (unsigned long long)pictures,
-                       o.timeout_s);
-          exit_code = 1;
+          if (timed_out) {
+            std::fprintf(stderr, "tavik-view: only %llu pictures in %d s\n", (unsigned long long)pictures,
+                         o.timeout_s);
+            exit_code = 1;
+          }
           quit = true;
         }
       }
+      SDL_Delay(15);
     }
-    control.Stop();
-    control.DetachWindow();
-    gdi::DestroyWindowSurface(control_window);
-    win::DestroyWindow(control_window);
-    win::DestroyWindow(host_window);
   }
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
   SDL_Quit();
   return exit_code;
 }

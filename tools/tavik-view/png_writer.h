@@ -1,5 +1,5 @@
-// A minimal PNG writer (8-bit RGB, stored deflate blocks): enough to save the
-// viewer's window without another library.
+// The viewer's screenshots as PNG files, encoded by libpng and written as
+// every tool writes a file (whole, regular files only).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,8 +7,9 @@
 
 namespace view {
 
-// pixels: width*height 0x00RRGGBB values, top row first. False when the file
-// cannot be written.
-bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
+// rgb: width*height pixels, 3 bytes each (R, G, B), top row first. False with
+// the reason in *error.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height,
+              std::string* error);
 
 }  // namespace view
