@@ -70,21 +70,6 @@ TEST(ApiCallbacks, EveryPictureIsHandedOnAndCounted) {
   EXPECT_GT(cam.counters().bytes, pictures.load() * 100);
 }
 
-// One still picture (a gradient left to right and top to bottom), so that
-// frames of different views can be compared pixel by pixel.
-std::string StillPicture(int w, int h) {
-  image::Dib d;
-  EXPECT_EQ(d.Allocate(w, h, 24), image::Status::kOk);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = d.top_row(y) + 3 * x;
-      p[0] = uint8_t(x * 255 / w), p[1] = uint8_t(y * 255 / h), p[2] = 128;
-    }
-  const std::string path = testing::TempDir() + "api_still_" + std::to_string(getpid()) + ".jpg";
-  EXPECT_EQ(image::SaveJpegFile(path, d, 95), image::Status::kOk);
-  return path;
-}
-
 struct Shown {
   int width = 0, height = 0;
   std::vector<std::vector<uint8_t>> rows;  // top row first
@@ -92,7 +77,7 @@ struct Shown {
 };
 
 TEST(ApiCallbacks, TheDisplayedPictureIsTurnedAndMirroredAsTheViewSays) {
-  const std::string still = StillPicture(160, 120);
+  const std::string still = apitest::StillPicture(160, 120);
   SimCamera sim(Kind::kHttp, {}, {.fps = 25, .jpeg_files = {still}});
   tavik::Camera cam;
   ASSERT_TRUE(cam.Open(sim.target()).ok());

@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "camsim/camsim.h"
+#include "platform/image/dib.h"
+#include "platform/image/jpeg.h"
 #include "tavik/camera.h"
 
 namespace apitest {
@@ -40,6 +43,21 @@ struct SimCamera {
   std::unique_ptr<camsim::HttpCamera> http;
   std::unique_ptr<camsim::TcpCamera> tcp;
 };
+
+// One still picture (a gradient left to right and top to bottom), so that
+// frames of different views can be compared pixel by pixel.
+inline std::string StillPicture(int w, int h) {
+  image::Dib d;
+  EXPECT_EQ(d.Allocate(w, h, 24), image::Status::kOk);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = d.top_row(y) + 3 * x;
+      p[0] = uint8_t(x * 255 / w), p[1] = uint8_t(y * 255 / h), p[2] = 128;
+    }
+  const std::string path = testing::TempDir() + "api_still_" + std::to_string(getpid()) + ".jpg";
+  EXPECT_EQ(image::SaveJpegFile(path, d, 95), image::Status::kOk);
+  return path;
+}
 
 // Polls `done` every 10 ms for at most `limit`.
 template <class F>

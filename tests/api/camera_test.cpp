@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "api/automation.h"
 #include "camera_fixture.h"
 #include "platform/image/jpeg.h"
 
@@ -170,6 +171,34 @@ TEST(Api, RecordsAFileAndSaysWhatWasWritten) {
   EXPECT_GT(std::filesystem::file_size(dir / "clip.avi"), info->bytes_written);  // headers and index beside
   EXPECT_FALSE(cam.playing());  // the recording started the video, and stopped it
   std::filesystem::remove_all(dir);
+}
+
+// Motion-only recording keeps one still picture a second; otherwise every
+// picture is a frame.
+TEST(Api, MotionOnlyRecordingSkipsStillPictures) {
+  const std::string still = apitest::StillPicture(160, 120);
+  SimCamera sim(Kind::kHttp, {}, {.fps = 25, .jpeg_files = {still}});
+  const std::string dir = testing::TempDir();
+  tavik::Camera cam;
+  ASSERT_TRUE(cam.Open(sim.target()).ok());
+  for (bool motion_only : {true, false}) {
+    SCOPED_TRACE(motion_only);
+    const std::filesystem::path file = dir + "api_still_" + std::to_string(motion_only) + ".avi";
+    ASSERT_TRUE(cam.StartRecording(file, {.motion_only = motion_only}).ok());
+    ASSERT_TRUE(apitest::Eventually([&] { return cam.recording().pictures >= 20; }));
+    auto info = cam.StopRecording();
+    ASSERT_TRUE(info.ok());
+    if (motion_only)
+      EXPECT_LE(info->frames_written, 3u) << info->pictures;
+    else
+      EXPECT_GE(info->frames_written + 2, info->pictures);
+    std::filesystem::remove(file);
+  }
+  // The recording's motion mode is put back (seen through the control).
+  LONG mode = -1;
+  tavik::internal::WithControl(cam, [&](CGif89a3& c) { c.get_MotionDetectMode(&mode); });
+  EXPECT_EQ(mode, 0);
+  std::filesystem::remove(still);
 }
 
 TEST(Api, EveryCameraCallWantsAnOpenCamera) {
