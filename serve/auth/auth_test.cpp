@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "serve/auth/authenticator.h"
+#include "serve/auth/origin.h"
+#include "serve/auth/password_hash.h"
+#include "serve/auth/request_credentials.h"
+#include "util/base64.h"
+
+namespace serve::auth {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct FakeClock {
+  std::chrono::steady_clock::time_point now{std::chrono::hours(1000)};
+  Clock fn() {
+    return [this] { return now; };
+  }
+};
+
+TEST(ServeAuth, PasswordHashesAreSaltedArgon2idAndVerify) {
+  std::string a = HashPassword("correct horse"), b = HashPassword("correct horse");
+  EXPECT_EQ(a.rfind("$argon2id$", 0), 0u) << a;
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(VerifyPassword(a, "correct horse"));
+  EXPECT_TRUE(VerifyPassword(b, "correct horse"));
+  EXPECT_FALSE(VerifyPassword(a, "correct horsE"));
+  EXPECT_FALSE(VerifyPassword("not a hash", "correct horse"));
+}
+
+TEST(ServeAuth, SessionsLiveUntilIdleForTheirLifetimeAndEndOnLogout) {
+  FakeClock clock;
+  SessionStore store(60s, clock.fn());
+  std::string t1 = store.Create("alice"), t2 = store.Create("bob");
+  EXPECT_NE(t1, t2);
+  EXPECT_GE(t1.size(), 43u);
+  EXPECT_EQ(store.Find(t1), "alice");
+  clock.now += 50s;
+  EXPECT_EQ(store.Find(t1), "alice");  // used: its lifetime starts again
+  clock.now += 50s;
+  EXPECT_EQ(store.Find(t1), "alice");
+  EXPECT_EQ(store.Find(t2), std::nullopt);  // idle for 100 s
+  store.Remove(t1);
+  EXPECT_EQ(store.Find(t1), std::nullopt);
+  EXPECT_EQ(store.Find(""), std::nullopt);
+  EXPECT_EQ(store.Find(t1.substr(1)), std::nullopt);
+}
+
+TEST(ServeAuth, FullSessionTableDropsTheLeastRecentlyUsed) {
+  FakeClock clock;
+  SessionStore store(3600s, clock.fn());
+  std::string first = store.Create("u0"), second = store.Create("u1");
+  for (size_t i = 2; i < SessionStore::kMaxSessions; ++i) {
+    clock.now += 1ms;
+    store.Create("u");
+  }
+  clock.now += 1ms;
+  EXPECT_TRUE(store.Find(first));  // now the most recent
+  store.Create("new");
+  EXPECT_TRUE(store.Find(first));
+  EXPECT_FALSE(store.Find(second));
+}
+
+TEST(ServeAuth, RateLimiterBlocksAnAddressAfterRepeatedFailures) {
+  FakeClock clock;
+  RateLimiter limiter({3, 60s, 16}, clock.fn());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(limiter.Blocked("10.0.0.1"));
+    limiter.Failed("10.0.0.1");
+    clock.now += 10s;
+  }
+  ASSERT_TRUE(limiter.Blocked("10.0.0.1"));
+  EXPECT_EQ(*limiter.Blocked("10.0.0.1"), 30s);  // the first failure was 30 s ago
+  EXPECT_FALSE(limiter.Blocked("10.0.0.2"));
+  clock.now += 31s;
+  EXPECT_FALSE(limiter.Blocked("10.0.0.1"));  // the first failure left the window
+  limiter.Failed("10.0.0.1");
+  EXPECT_TRUE(limiter.Blocked("10.0.0.1"));
+  limiter.Succeeded("10.0.0.1");
+  EXPECT_FALSE(limiter.Blocked("10.0.0.1"));
+}
+
+TEST(ServeAuth, ParsesBasicAndCookies) {
+  struct {
+    const char* header;
+    bool ok;
+    const char* user;
+    const char* password;
+  } basic[] = {
+      {"Basic YWRtaW46c2VjcmV0", true, "admin", "secret"},
+      {"basic   YWRtaW46c2VjcmV0 ", true, "admin", "secret"},
+      {"Basic YTpiOmM=", true, "a", "b:c"},  // the password may hold ':'
+      {"Basic Og==", true, "", ""},
+      {"Bearer YWRtaW46c2VjcmV0", false, "", ""},
+      {"Basic bm9jb2xvbg==", false, "", ""},  // "nocolon"
+      {"Basic !!!", false, "", ""},
+      {"Basic", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (auto& c : basic) {
+    auto r = ParseBasic(c.header);
+    ASSERT_EQ(bool(r), c.ok) << c.header;
+    if (!r) continue;
+    EXPECT_EQ(r->user, c.user) << c.header;
+    EXPECT_EQ(r->password, c.password) << c.header;
+  }
+  EXPECT_EQ(CookieValue("a=1; tavik_session=tok; b=2", "tavik_session"), "tok");
+  EXPECT_EQ(CookieValue("tavik_session=\"q\"", "tavik_session"), "q");
+  EXPECT_EQ(CookieValue("xtavik_session=tok", "tavik_session"), std::nullopt);
+  EXPECT_EQ(CookieValue("", "tavik_session"), std::nullopt);
+  std::string set = SessionCookie("tok", 3600);
+  for (const char* attr : {"tavik_session=tok", "HttpOnly", "SameSite=Strict", "Path=/", "Max-Age=3600"})
+    EXPECT_NE(set.find(attr), std::string::npos) << attr;
+}
+
+TEST(ServeAuth, CrossSiteRequestsAreRefused) {
+  struct {
+    const char* origin;
+    const char* referer;
+    const char* host;
+    bool ok;
+  } cases[] = {
+      {"", "", "127.0.0.1:8480", true},  // a program, not a browser
+      {"http://127.0.0.1:8480", "", "127.0.0.1:8480", true},
+      {"https://CAM.example:8480", "", "cam.example:8480", true},
+      {"", "http://127.0.0.1:8480/#/camera/a", "127.0.0.1:8480", true},
+      {"http://evil.example", "", "127.0.0.1:8480", false},
+      {"http://127.0.0.1:8481", "", "127.0.0.1:8480", false},
+      {"null", "", "127.0.0.1:8480", false},
+      {"", "http://evil.example/x", "127.0.0.1:8480", false},
+      {"http://evil.example", "http://127.0.0.1:8480/", "127.0.0.1:8480", false},  // Origin decides
+      {"http://127.0.0.1:8480@evil.example", "", "127.0.0.1:8480", false},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(SameOriginOrNone(c.origin, c.referer, c.host), c.ok) << c.origin << " | " << c.referer;
+}
+
+class AuthenticatorTest : public ::testing::Test {
+ protected:
+  AuthenticatorTest()
+      : sessions_(3600s),
+        limiter_({3, 300s, 16}),
+        verifier_({{"alice", HashPassword("wonder")}}),
+        auth_(sessions_, limiter_, verifier_) {}
+
+  AuthResult Run(AuthRequest r) {
+    std::promise<AuthResult> p;
+    auth_.Authenticate(r, [&](AuthResult res) { p.set_value(res); });
+    return p.get_future().get();
+  }
+  static std::string Basic(const std::string& user, const std::string& pw) {
+    return "Basic " + util::Base64Encode(user + ":" + pw);
+  }
+
+  SessionStore sessions_;
+  RateLimiter limiter_;
+  Verifier verifier_;
+  Authenticator auth_;
+};
+
+TEST_F(AuthenticatorTest, DecidesByCookieOrBasic) {
+  EXPECT_EQ(Run({std::nullopt, "", "1.1.1.1"}).verdict, Verdict::kNoCredentials);
+  EXPECT_EQ(Run({std::string("stale"), "", "1.1.1.1"}).verdict, Verdict::kRefused);
+  AuthResult basic = Run({std::nullopt, Basic("alice", "wonder"), "1.1.1.1"});
+  EXPECT_EQ(basic.verdict, Verdict::kAllowed);
+  EXPECT_EQ(basic.user, "alice");
+  // A stale cookie beside good Basic credentials: the credentials decide.
+  EXPECT_EQ(Run({std::string("stale"), Basic("alice", "wonder"), "1.1.1.1"}).verdict, Verdict::kAllowed);
+  EXPECT_EQ(Run({std::nullopt, Basic("alice", "wrong"), "1.1.1.1"}).verdict, Verdict::kRefused);
+  EXPECT_EQ(Run({std::nullopt, Basic("bob", "wonder"), "1.1.1.1"}).verdict, Verdict::kRefused);
+
+  std::promise<AuthResult> p;
+  auth_.Login("alice", "wonder", "1.1.1.1", [&](AuthResult r) { p.set_value(r); });
+  AuthResult login = p.get_future().get();
+  ASSERT_EQ(login.verdict, Verdict::kAllowed);
+  ASSERT_FALSE(login.session_token.empty());
+  EXPECT_EQ(Run({login.session_token, "", "2.2.2.2"}).user, "alice");
+  auth_.Logout(login.session_token);
+  EXPECT_EQ(Run({login.session_token, "", "2.2.2.2"}).verdict, Verdict::kRefused);
+}
+
+TEST_F(AuthenticatorTest, RepeatedFailuresLimitTheAddressEvenForTheRightPassword) {
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Run({std::nullopt, Basic("alice", "guess"), "9.9.9.9"}).verdict, Verdict::kRefused);
+  AuthResult r = Run({std::nullopt, Basic("alice", "wonder"), "9.9.9.9"});
+  EXPECT_EQ(r.verdict, Verdict::kLimited);
+  EXPECT_GT(r.retry_after, 0s);
+  EXPECT_EQ(Run({std::nullopt, Basic("alice", "wonder"), "8.8.8.8"}).verdict, Verdict::kAllowed);
+}
+
+}  // namespace
+}  // namespace serve::auth

@@ -1,0 +1,25 @@
+// The credentials a request carries: the session cookie, or HTTP Basic.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace serve::auth {
+
+inline constexpr std::string_view kSessionCookie = "tavik_session";
+
+// The value of cookie `name` in a Cookie header, or null.
+std::optional<std::string> CookieValue(std::string_view cookie_header, std::string_view name);
+
+struct BasicCredentials {
+  std::string user, password;
+};
+// "Basic BASE64(user:password)"; null when the header is of another scheme or
+// malformed.
+std::optional<BasicCredentials> ParseBasic(std::string_view authorization);
+
+// The Set-Cookie value that starts a session, and the one that ends it.
+std::string SessionCookie(const std::string& token, long max_age_seconds);
+std::string ClearedSessionCookie();
+
+}  // namespace serve::auth
