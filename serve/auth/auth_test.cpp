@@ -110,8 +110,8 @@ TEST(ServeAuth, ParsesBasicAndCookies) {
   EXPECT_EQ(CookieValue("tavik_session=\"q\"", "tavik_session"), "q");
   EXPECT_EQ(CookieValue("xtavik_session=tok", "tavik_session"), std::nullopt);
   EXPECT_EQ(CookieValue("", "tavik_session"), std::nullopt);
-  std::string set = SessionCookie("tok", 3600);
-  for (const char* attr : {"tavik_session=tok", "HttpOnly", "SameSite=Strict", "Path=/", "Max-Age=3600"})
+  std::string set = SessionCookie("tok");
+  for (const char* attr : {"tavik_session=tok", "HttpOnly", "SameSite=Strict", "Path=/"})
     EXPECT_NE(set.find(attr), std::string::npos) << attr;
 }
 

@@ -59,9 +59,8 @@ std::optional<BasicCredentials> ParseBasic(std::string_view authorization) {
   return BasicCredentials{text.substr(0, colon), text.substr(colon + 1)};
 }
 
-std::string SessionCookie(const std::string& token, long max_age_seconds) {
-  return std::string(kSessionCookie) + "=" + token +
-         "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(max_age_seconds);
+std::string SessionCookie(const std::string& token) {
+  return std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
 }
 
 std::string ClearedSessionCookie() {

@@ -19,7 +19,10 @@ struct BasicCredentials {
 std::optional<BasicCredentials> ParseBasic(std::string_view authorization);
 
 // The Set-Cookie value that starts a session, and the one that ends it.
-std::string SessionCookie(const std::string& token, long max_age_seconds);
+// The cookie has no Max-Age: the browser keeps it while it runs, and the
+// server ends the session itself (so the page never loses its cookie
+// silently and meets a Basic challenge instead of its login page).
+std::string SessionCookie(const std::string& token);
 std::string ClearedSessionCookie();
 
 }  // namespace serve::auth

@@ -4,7 +4,7 @@
 
 namespace serve {
 
-std::optional<HostPort> ParseHostPort(std::string_view text, std::string* why) {
+std::optional<HostPort> ParseHostPort(std::string_view text, std::string* why, bool allow_port_zero) {
   HostPort hp;
   std::string_view rest;
   if (!text.empty() && text.front() == '[') {
@@ -42,12 +42,14 @@ std::optional<HostPort> ParseHostPort(std::string_view text, std::string* why) {
     std::string_view digits = rest.substr(1);
     unsigned port = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || port == 0 ||
-        port > 65535) {
-      *why = "the port must be a number from 1 to 65535";
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || port > 65535 ||
+        (port == 0 && !allow_port_zero)) {
+      *why = allow_port_zero ? "the port must be a number from 0 to 65535"
+                             : "the port must be a number from 1 to 65535";
       return std::nullopt;
     }
     hp.port = uint16_t(port);
+    hp.has_port = true;
   }
   return hp;
 }

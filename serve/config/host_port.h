@@ -9,11 +9,13 @@
 namespace serve {
 
 struct HostPort {
-  std::string host;   // without brackets
-  uint16_t port = 0;  // 0 when the text has none
+  std::string host;  // without brackets
+  uint16_t port = 0;
+  bool has_port = false;
 };
 
-// Null with the reason in `why` when the text is not of that form.
-std::optional<HostPort> ParseHostPort(std::string_view text, std::string* why);
+// Null with the reason in `why` when the text is not of that form. Port 0
+// (any free port) only when `allow_port_zero`.
+std::optional<HostPort> ParseHostPort(std::string_view text, std::string* why, bool allow_port_zero = false);
 
 }  // namespace serve

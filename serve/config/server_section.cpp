@@ -52,9 +52,9 @@ void ParseServerSection(TableReader& root, Config& config) {
   TableReader s(*table, "server", root.context());
   if (auto listen = s.String("listen")) {
     std::string why;
-    auto hp = ParseHostPort(*listen, &why);
+    auto hp = ParseHostPort(*listen, &why, true);
     if (!hp) s.Fail("listen", why + " (expected \"HOST:PORT\", e.g. \"127.0.0.1:8480\")");
-    if (hp->port == 0) s.Fail("listen", "needs a port (\"HOST:PORT\")");
+    if (!hp->has_port) s.Fail("listen", "needs a port (\"HOST:PORT\"; 0 picks a free one)");
     out.listen = *listen;
   }
   s.Set("threads", out.threads, 1, 64);

@@ -1,0 +1,53 @@
+#include "serve/app/host_app.h"
+
+#include "serve/config/host_port.h"
+#include "serve/log/log.h"
+
+namespace serve {
+namespace {
+
+http::Limits LimitsOf(const ServerConfig& s) {
+  http::Limits l;
+  l.max_connections = s.max_connections;
+  return l;
+}
+
+}  // namespace
+
+HostApp::HostApp(Config config)
+    : config_(std::move(config)),
+      sessions_(std::chrono::duration_cast<std::chrono::seconds>(config_.server.session_lifetime)),
+      limiter_(auth::RateLimiter::Options{}),
+      verifier_(config_.server.users),
+      auth_(sessions_, limiter_, verifier_),
+      services_{config_, io_, auth_, bus_},
+      server_(io_, router_, MakeAccessPolicy(auth_), LimitsOf(config_.server)) {
+  AddHealthRoutes(router_, services_);
+  AddAuthRoutes(router_, services_);
+  AddPageRoutes(router_, services_);
+}
+
+HostApp::~HostApp() { Stop(); }
+
+void HostApp::Start() {
+  std::string why;
+  auto hp = ParseHostPort(config_.server.listen, &why, true);
+  if (!hp) throw std::runtime_error("cannot listen on " + config_.server.listen + ": " + why);
+  server_.Listen(hp->host, hp->port);
+  work_.emplace(io_.get_executor());
+  for (int i = 0; i < config_.server.threads; ++i) threads_.emplace_back([this] { io_.run(); });
+  auto ep = server_.endpoint();
+  log::Info("http: listening on " + ep.address().to_string() + ":" + std::to_string(ep.port()));
+}
+
+void HostApp::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  server_.Stop();
+  work_.reset();
+  io_.stop();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+}  // namespace serve

@@ -1,0 +1,53 @@
+// The running web host: the HTTP threads, the logins, the event bus, one
+// camera host per configured camera, and the routes over them.
+//
+// Lifetime: Start() listens and starts the cameras; Stop() (also the
+// destructor) stops accepting, stops the cameras (their streams end, open
+// recordings close), then ends every connection and joins the HTTP threads.
+#pragma once
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "serve/auth/authenticator.h"
+#include "serve/config/config.h"
+#include "serve/events/event_bus.h"
+#include "serve/http/router.h"
+#include "serve/http/server.h"
+#include "serve/routes/services.h"
+
+namespace serve {
+
+class HostApp {
+ public:
+  explicit HostApp(Config config);
+  ~HostApp();
+  HostApp(const HostApp&) = delete;
+  HostApp& operator=(const HostApp&) = delete;
+
+  // Throws std::runtime_error when the address cannot be listened on.
+  void Start();
+  void Stop();
+
+  http::tcp::endpoint endpoint() const { return server_.endpoint(); }
+  EventBus& bus() { return bus_; }
+  const Config& config() const { return config_; }
+
+ private:
+  Config config_;
+  http::asio::io_context io_;
+  std::optional<http::asio::executor_work_guard<http::asio::io_context::executor_type>> work_;
+  std::vector<std::thread> threads_;
+  EventBus bus_;
+  auth::SessionStore sessions_;
+  auth::RateLimiter limiter_;
+  auth::Verifier verifier_;
+  auth::Authenticator auth_;
+  Services services_;
+  http::Router router_;
+  http::Server server_;
+  bool stopped_ = false;
+};
+
+}  // namespace serve

@@ -1,0 +1,33 @@
+// What the route handlers reach: every part of the running host. Each
+// Add*Routes function takes what it needs from here; a new part of the host
+// adds its member here and its routes file beside the others.
+#pragma once
+#include "serve/auth/authenticator.h"
+#include "serve/config/config.h"
+#include "serve/events/event_bus.h"
+#include "serve/http/http_session.h"
+#include "serve/http/router.h"
+#include "serve/http/types.h"
+
+namespace serve {
+
+class CameraSet;
+class Metrics;
+
+struct Services {
+  const Config& config;
+  http::asio::io_context& io;
+  auth::Authenticator& auth;
+  EventBus& bus;
+  CameraSet* cameras = nullptr;
+  Metrics* metrics = nullptr;
+};
+
+// The access rules of every request (login, cross-site refusal).
+http::AccessPolicy MakeAccessPolicy(auth::Authenticator& auth);
+
+void AddAuthRoutes(http::Router& router, Services& services);    // /api/login, /api/logout, /api/me
+void AddPageRoutes(http::Router& router, Services& services);    // /, /login and the page's files
+void AddHealthRoutes(http::Router& router, Services& services);  // /healthz
+
+}  // namespace serve
