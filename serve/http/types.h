@@ -1,10 +1,12 @@
 // The HTTP types the host uses (Boost.Beast over Boost.Asio).
 #pragma once
 // Boost 1.74 uses std::exchange in awaitable.hpp without including <utility>.
+// clang-format off
+#include <utility>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <utility>
+// clang-format on
 
 namespace serve::http {
 
