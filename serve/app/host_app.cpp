@@ -20,8 +20,8 @@ HostApp::HostApp(Config config)
       limiter_(auth::RateLimiter::Options{}),
       verifier_(config_.server.users),
       auth_(sessions_, limiter_, verifier_),
-      services_{config_, io_, auth_, bus_},
-      server_(io_, router_, MakeAccessPolicy(auth_), LimitsOf(config_.server)) {
+      services_{config_, *io_, auth_, bus_},
+      server_(std::make_unique<http::Server>(*io_, router_, MakeAccessPolicy(auth_), LimitsOf(config_.server))) {
   AddHealthRoutes(router_, services_);
   AddAuthRoutes(router_, services_);
   AddPageRoutes(router_, services_);
@@ -33,21 +33,23 @@ void HostApp::Start() {
   std::string why;
   auto hp = ParseHostPort(config_.server.listen, &why, true);
   if (!hp) throw std::runtime_error("cannot listen on " + config_.server.listen + ": " + why);
-  server_.Listen(hp->host, hp->port);
-  work_.emplace(io_.get_executor());
-  for (int i = 0; i < config_.server.threads; ++i) threads_.emplace_back([this] { io_.run(); });
-  auto ep = server_.endpoint();
-  log::Info("http: listening on " + ep.address().to_string() + ":" + std::to_string(ep.port()));
+  server_->Listen(hp->host, hp->port);
+  endpoint_ = server_->endpoint();
+  work_.emplace(io_->get_executor());
+  for (int i = 0; i < config_.server.threads; ++i) threads_.emplace_back([this] { io_->run(); });
+  log::Info("http: listening on " + endpoint_.address().to_string() + ":" + std::to_string(endpoint_.port()));
 }
 
 void HostApp::Stop() {
   if (stopped_) return;
   stopped_ = true;
-  server_.Stop();
+  server_->Stop();
   work_.reset();
-  io_.stop();
+  io_->stop();
   for (std::thread& t : threads_) t.join();
   threads_.clear();
+  server_.reset();
+  io_.reset();
 }
 
 }  // namespace serve

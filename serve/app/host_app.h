@@ -30,13 +30,15 @@ class HostApp {
   void Start();
   void Stop();
 
-  http::tcp::endpoint endpoint() const { return server_.endpoint(); }
+  http::tcp::endpoint endpoint() const { return endpoint_; }
   EventBus& bus() { return bus_; }
   const Config& config() const { return config_; }
 
  private:
   Config config_;
-  http::asio::io_context io_;
+  // Destroyed first by Stop(), so that the connections and streams it still
+  // holds end while everything they refer to lives.
+  std::unique_ptr<http::asio::io_context> io_ = std::make_unique<http::asio::io_context>();
   std::optional<http::asio::executor_work_guard<http::asio::io_context::executor_type>> work_;
   std::vector<std::thread> threads_;
   EventBus bus_;
@@ -46,7 +48,8 @@ class HostApp {
   auth::Authenticator auth_;
   Services services_;
   http::Router router_;
-  http::Server server_;
+  std::unique_ptr<http::Server> server_;  // before io_: its socket belongs to it
+  http::tcp::endpoint endpoint_;
   bool stopped_ = false;
 };
 
