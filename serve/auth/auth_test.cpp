@@ -6,7 +6,7 @@
 #include "serve/auth/origin.h"
 #include "serve/auth/password_hash.h"
 #include "serve/auth/request_credentials.h"
-#include "util/base64.h"
+#include "codec/base64.h"
 
 namespace serve::auth {
 namespace {
@@ -151,7 +151,7 @@ class AuthenticatorTest : public ::testing::Test {
     return p.get_future().get();
   }
   static std::string Basic(const std::string& user, const std::string& pw) {
-    return "Basic " + util::Base64Encode(user + ":" + pw);
+    return "Basic " + codec::Base64Encode(user + ":" + pw);
   }
 
   SessionStore sessions_;

@@ -59,6 +59,15 @@ Stamp ReadStamp(TableReader& t) {
   t.Fail("stamp", "must be \"off\", \"box\", \"transparent\", true or false");
 }
 
+CameraMode ReadMode(TableReader& t) {
+  auto m = t.String("mode");
+  if (!m || *m == "auto") return CameraMode::kAuto;
+  if (*m == "http") return CameraMode::kHttp;
+  if (*m == "tcp") return CameraMode::kTcp;
+  if (*m == "http-old-block") return CameraMode::kHttpOldBlock;
+  t.Fail("mode", "must be \"auto\", \"http\", \"tcp\" or \"http-old-block\"");
+}
+
 CameraConfig ReadCamera(TableReader& t) {
   CameraConfig c;
   c.line = t.line();
@@ -73,6 +82,7 @@ CameraConfig ReadCamera(TableReader& t) {
   std::string why;
   if (!ParseHostPort(*host, &why)) t.Fail("host", why + " (expected \"HOST:PORT\")");
   c.host = *host;
+  c.mode = ReadMode(t);
   t.Set("user", c.user);
   c.password = ReadPassword(t, c.id);
   if (auto r = t.Integer("rotate", 0, 359)) c.rotate = int(*r);

@@ -31,10 +31,15 @@ struct ServerConfig {
 
 enum class Stamp { kOff = 0, kBox = 1, kTransparent = 2 };  // DisplayDateMode
 
+// How the camera is reached: found by probing it (auto), or given, so that
+// nothing is probed (a TCP-mode camera on another port than the usual).
+enum class CameraMode { kAuto, kHttp, kTcp, kHttpOldBlock };
+
 struct CameraConfig {
   std::string id;    // [A-Za-z0-9_-], unique: used in paths and metric labels
   std::string name;  // shown on the page; the id when not given
   std::string host;  // HOST or HOST:PORT
+  CameraMode mode = CameraMode::kAuto;
   std::string user = "admin";
   std::string password;  // a secret: never logged, never shown
   int rotate = 0;

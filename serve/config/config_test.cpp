@@ -65,6 +65,7 @@ preview_height = 480
 [[camera]]
 id = "yard"
 host = "[::1]:81"
+mode = "tcp"
 password_file = "/etc/yard.pw"
 stamp = true
 )";
@@ -98,6 +99,8 @@ stamp = true
   EXPECT_EQ(y.user, "admin");
   EXPECT_EQ(y.password, "filepw");  // the file's line end is not part of it
   EXPECT_EQ(y.stamp, Stamp::kBox);
+  EXPECT_EQ(y.mode, CameraMode::kTcp);
+  EXPECT_EQ(d.mode, CameraMode::kAuto);
   EXPECT_FALSE(y.motion);
   EXPECT_TRUE(c.warnings.empty());
 }
@@ -138,6 +141,7 @@ TEST(ServeConfig, RefusesBadFilesNamingLineAndKey) {
       {"wrong type", WithUser(cam + "rotate = \"90\"\n"), 7, "camera[1].rotate", "must be an integer"},
       {"out of range", WithUser(cam + "rotate = 360\n"), 7, "camera[1].rotate", "0 to 359"},
       {"bad stamp", WithUser(cam + "stamp = \"bold\"\n"), 7, "camera[1].stamp", "\"box\""},
+      {"bad mode", WithUser(cam + "mode = \"udp\"\n"), 7, "camera[1].mode", "\"tcp\""},
       {"duplicate id", WithUser(cam + cam), 8, "camera[2].id", "already defined"},
       {"bad id", WithUser("[[camera]]\nid = \"a b\"\nhost = \"h\"\n"), 5, "camera[1].id", "letters, digits"},
       {"no host", WithUser("[[camera]]\nid = \"a\"\n"), 4, "camera[1]", "needs a host"},

@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "serve/http/types.h"
-#include "util/base64.h"
+#include "codec/base64.h"
 
 namespace servetest {
 
@@ -65,7 +65,7 @@ std::string RawExchange(uint16_t port, const std::string& bytes, std::chrono::mi
 }
 
 std::string BasicAuth(const std::string& user, const std::string& password) {
-  return "Basic " + util::Base64Encode(user + ":" + password);
+  return "Basic " + codec::Base64Encode(user + ":" + password);
 }
 
 }  // namespace servetest

@@ -1,10 +1,10 @@
-// Minimal JSON text helpers for the shell's output.
+// JSON text helpers for the shell's output: the one escaping the member
+// answers use too.
 #pragma once
-#include <string>
-#include <string_view>
+#include "control/member_json.h"
 
 namespace shell {
 
-std::string JsonString(std::string_view utf8);
+using control::JsonString;
 
 }  // namespace shell

@@ -12,6 +12,7 @@
 
 #include "control/dispatch.h"
 #include "control/gif89a3.h"
+#include "control/member_json.h"
 #include "json_writer.h"
 #include "message_tally.h"
 #include "platform/com/bstr.h"
@@ -83,81 +84,6 @@ std::string LiteralText(const Literal& lit) {
   if (auto* b = std::get_if<bool>(&lit)) return *b ? "true" : "false";
   if (auto* s = std::get_if<std::string>(&lit)) return JsonString(*s);
   return "null";
-}
-
-const char* VtName(VARTYPE vt) {
-  switch (vt) {
-    case VT_EMPTY:
-      return "EMPTY";
-    case VT_NULL:
-      return "NULL";
-    case VT_I2:
-      return "I2";
-    case VT_I4:
-      return "I4";
-    case VT_R8:
-      return "R8";
-    case VT_BSTR:
-      return "BSTR";
-    case VT_BOOL:
-      return "BOOL";
-    case VT_UI1:
-      return "UI1";
-    case VT_UI2:
-      return "UI2";
-    case VT_UI4:
-      return "UI4";
-    case VT_INT:
-      return "INT";
-    case VT_UINT:
-      return "UINT";
-    default:
-      return "OTHER";
-  }
-}
-
-std::string Number(double d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17g", d);
-  return buf;
-}
-
-std::string BstrJson(BSTR b) {
-  if (!b) return "null";
-  return JsonString(com::Utf16ToUtf8(std::u16string_view(b, SysStringLen(b))));
-}
-
-// A plain VARIANT's value as JSON (no type wrapper).
-std::string RawValue(const VARIANT& v) {
-  switch (v.vt) {
-    case VT_I2:
-      return std::to_string(v.iVal);
-    case VT_I4:
-    case VT_INT:
-      return std::to_string(v.lVal);
-    case VT_UI1:
-      return std::to_string(v.bVal);
-    case VT_UI2:
-      return std::to_string(v.uiVal);
-    case VT_UI4:
-    case VT_UINT:
-      return std::to_string(v.ulVal);
-    case VT_BOOL:
-      return std::to_string(v.boolVal);
-    case VT_R8:
-      return Number(v.dblVal);
-    case VT_BSTR:
-      return BstrJson(v.bstrVal);
-    default:
-      return "null";
-  }
-}
-
-std::string ParamValue(const control::Param& p, const VARIANT& v) {
-  if (p.type == control::ParamType::kVariant)
-    return std::string("{\"vt\": \"") + VtName(v.vt) + "\", \"value\": " + RawValue(v) + "}";
-  if (v.vt == VT_EMPTY) return "null";
-  return RawValue(v);
 }
 
 std::string HresultName(HRESULT hr) {
@@ -243,24 +169,21 @@ class MessagePump {
 
 void PrintResult(const Planned& p, const control::InvokeResult& r, const Options& o, std::FILE* out) {
   const Member& m = *p.member;
-  std::string retval = "null", outs, readable_outs;
+  if (o.json) {
+    std::fprintf(out, "%s\n", control::InvokeResultJson(m, r).c_str());
+    return;
+  }
+  std::string retval = "null", readable_outs;
   if (SUCCEEDED(r.hr)) {
     for (size_t k = 0; k < m.params.size(); ++k) {
       const control::Param& prm = m.params[k];
       if (prm.dir & control::kIn) continue;
-      std::string v = ParamValue(prm, r.params[k].get());
-      if (prm.dir & control::kRetval) {
+      std::string v = control::ParamJson(prm, r.params[k].get());
+      if (prm.dir & control::kRetval)
         retval = v;
-      } else {
-        outs += (outs.empty() ? "" : ", ") + JsonString(prm.name) + ": " + v;
+      else
         readable_outs += std::string(readable_outs.empty() ? "" : " ") + prm.name + "=" + v;
-      }
     }
-  }
-  if (o.json) {
-    std::fprintf(out, "{\"member\": %s, \"hr\": %d, \"retval\": %s, \"out\": {%s}}\n",
-                 JsonString(m.name).c_str(), r.hr, retval.c_str(), outs.c_str());
-    return;
   }
   // The statement as typed, with the text given to a secret member masked.
   const bool secret = IsSecretMember(m.name);
