@@ -21,7 +21,8 @@ HostApp::HostApp(Config config)
       verifier_(config_.server.users),
       auth_(sessions_, limiter_, verifier_),
       services_{config_, *io_, auth_, bus_},
-      server_(std::make_unique<http::Server>(*io_, router_, MakeAccessPolicy(auth_), LimitsOf(config_.server))) {
+      server_(
+          std::make_unique<http::Server>(*io_, router_, MakeAccessPolicy(auth_), LimitsOf(config_.server))) {
   AddHealthRoutes(router_, services_);
   AddAuthRoutes(router_, services_);
   AddPageRoutes(router_, services_);
