@@ -82,16 +82,17 @@ Status DecodeJpeg(const uint8_t* bytes, size_t len, const JpegInfo& info, Dib& d
   return warning ? Status::kOk : Status::kDecode;
 }
 
-Status EncodeJpeg(const Dib& dib, int quality, std::vector<uint8_t>* out) {
-  if (dib.empty()) return Status::kBadSize;
+Status EncodeJpeg(const PixelView& view, int quality, bool fast, std::vector<uint8_t>* out) {
+  if (!view.pixels || view.width <= 0 || view.height <= 0 || (view.channels != 1 && view.channels != 3))
+    return Status::kBadSize;
   tjhandle h = t_handles.Encoder();
   if (!h) return Status::kEncode;
-  bool grey = dib.bits() == 8;
+  bool grey = view.channels == 1;
   unsigned char* buf = nullptr;
   unsigned long size = 0;
-  int rc = tjCompress2(h, dib.pixels(), dib.width(), int(dib.stride()), dib.height(),
-                       grey ? TJPF_GRAY : TJPF_BGR, &buf, &size, grey ? TJSAMP_GRAY : TJSAMP_420, quality,
-                       TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT);
+  int flags = (view.bottom_up ? TJFLAG_BOTTOMUP : 0) | (fast ? TJFLAG_FASTDCT : TJFLAG_ACCURATEDCT);
+  int rc = tjCompress2(h, view.pixels, view.width, int(view.stride), view.height, grey ? TJPF_GRAY : TJPF_BGR,
+                       &buf, &size, grey ? TJSAMP_GRAY : TJSAMP_420, quality, flags);
   if (rc != 0 || !buf) {
     if (buf) tjFree(buf);
     return Status::kEncode;
@@ -99,6 +100,12 @@ Status EncodeJpeg(const Dib& dib, int quality, std::vector<uint8_t>* out) {
   out->assign(buf, buf + size);
   tjFree(buf);
   return Status::kOk;
+}
+
+Status EncodeJpeg(const Dib& dib, int quality, std::vector<uint8_t>* out) {
+  if (dib.empty()) return Status::kBadSize;
+  PixelView view{dib.pixels(), dib.width(), dib.height(), dib.stride(), dib.bits() == 8 ? 1 : 3, true};
+  return EncodeJpeg(view, quality, false, out);
 }
 
 Status SaveJpegFile(const std::string& path, const Dib& dib, int quality) {

@@ -37,6 +37,21 @@ Status DecodeJpeg(const uint8_t* bytes, size_t len, const JpegInfo& info, Dib& d
 // grey levels. Colour is sampled 4:2:0.
 Status EncodeJpeg(const Dib& dib, int quality, std::vector<uint8_t>* out);
 
+// Pixels that live elsewhere (a picture a callback lends): rows `stride`
+// bytes apart, stored bottom row first when `bottom_up`; 3 channels (B, G, R)
+// or 1 (grey).
+struct PixelView {
+  const uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  size_t stride = 0;
+  int channels = 3;
+  bool bottom_up = true;
+};
+
+// Encodes such pixels at `quality`, colour sampled 4:2:0. `fast` trades a
+// little precision in the transform for speed (a live stream's pictures).
+Status EncodeJpeg(const PixelView& view, int quality, bool fast, std::vector<uint8_t>* out);
+
 // Encodes, then replaces `path` with the result. An encoding failure leaves
 // an existing file untouched.
 Status SaveJpegFile(const std::string& path, const Dib& dib, int quality);
