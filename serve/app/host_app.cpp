@@ -20,11 +20,17 @@ HostApp::HostApp(Config config)
       limiter_(auth::RateLimiter::Options{}),
       verifier_(config_.server.users),
       auth_(sessions_, limiter_, verifier_),
-      services_{config_, *io_, auth_, bus_},
+      cameras_(config_, bus_),
+      services_{config_, *io_, auth_, bus_, &cameras_},
       server_(
           std::make_unique<http::Server>(*io_, router_, MakeAccessPolicy(auth_), LimitsOf(config_.server))) {
+  services_.server = server_.get();
   AddHealthRoutes(router_, services_);
   AddAuthRoutes(router_, services_);
+  AddCameraRoutes(router_, services_);
+  AddMemberRoutes(router_, services_);
+  AddEventRoutes(router_, services_);
+  AddMetricsRoutes(router_, services_);
   AddPageRoutes(router_, services_);
 }
 
@@ -39,12 +45,15 @@ void HostApp::Start() {
   work_.emplace(io_->get_executor());
   for (int i = 0; i < config_.server.threads; ++i) threads_.emplace_back([this] { io_->run(); });
   log::Info("http: listening on " + endpoint_.address().to_string() + ":" + std::to_string(endpoint_.port()));
+  for (const std::string& w : config_.warnings) log::Warn("config: " + w);
+  cameras_.StartAll();
 }
 
 void HostApp::Stop() {
   if (stopped_) return;
   stopped_ = true;
   server_->Stop();
+  cameras_.StopAll();  // streams end, recordings close; member calls answer no more
   work_.reset();
   io_->stop();
   for (std::thread& t : threads_) t.join();

@@ -13,6 +13,7 @@
 #include "serve/auth/authenticator.h"
 #include "serve/config/config.h"
 #include "serve/events/event_bus.h"
+#include "serve/host/camera_set.h"
 #include "serve/http/router.h"
 #include "serve/http/server.h"
 #include "serve/routes/services.h"
@@ -32,6 +33,7 @@ class HostApp {
 
   http::tcp::endpoint endpoint() const { return endpoint_; }
   EventBus& bus() { return bus_; }
+  CameraSet& cameras() { return cameras_; }
   const Config& config() const { return config_; }
 
  private:
@@ -46,6 +48,7 @@ class HostApp {
   auth::RateLimiter limiter_;
   auth::Verifier verifier_;
   auth::Authenticator auth_;
+  CameraSet cameras_;  // after the bus: they publish into it until stopped
   Services services_;
   http::Router router_;
   std::unique_ptr<http::Server> server_;  // before io_: its socket belongs to it

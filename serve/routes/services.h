@@ -12,7 +12,9 @@
 namespace serve {
 
 class CameraSet;
-class Metrics;
+namespace http {
+class Server;
+}
 
 struct Services {
   const Config& config;
@@ -20,7 +22,7 @@ struct Services {
   auth::Authenticator& auth;
   EventBus& bus;
   CameraSet* cameras = nullptr;
-  Metrics* metrics = nullptr;
+  http::Server* server = nullptr;
 };
 
 // The access rules of every request (login, cross-site refusal).
@@ -29,5 +31,9 @@ http::AccessPolicy MakeAccessPolicy(auth::Authenticator& auth);
 void AddAuthRoutes(http::Router& router, Services& services);    // /api/login, /api/logout, /api/me
 void AddPageRoutes(http::Router& router, Services& services);    // /, /login and the page's files
 void AddHealthRoutes(http::Router& router, Services& services);  // /healthz
+void AddCameraRoutes(http::Router& router, Services& services);  // /api/cameras[/{id}[/frame.jpeg|/stream.mjpeg]]
+void AddMemberRoutes(http::Router& router, Services& services);  // /api/cameras/{id}/members/{name}
+void AddEventRoutes(http::Router& router, Services& services);   // /api/events
+void AddMetricsRoutes(http::Router& router, Services& services);  // /metrics
 
 }  // namespace serve
