@@ -2,11 +2,11 @@
 
 #include <future>
 
+#include "codec/base64.h"
 #include "serve/auth/authenticator.h"
 #include "serve/auth/origin.h"
 #include "serve/auth/password_hash.h"
 #include "serve/auth/request_credentials.h"
-#include "codec/base64.h"
 
 namespace serve::auth {
 namespace {

@@ -24,9 +24,15 @@ std::vector<nlohmann::json> EventsFor(const tavik::Event& e) {
   if (e.message != 0)
     out.push_back({{"message", e.message}, {"wParam", uint64_t(e.wparam)}, {"lParam", int64_t(e.lparam)}});
   switch (e.kind) {
-    case tavik::EventKind::kState: out.push_back(ConnectionEvent(std::string(tavik::StateName(e.state)), e.failure)); break;
-    case tavik::EventKind::kMotion: out.push_back({{"kind", "motion"}}); break;
-    case tavik::EventKind::kRecording: out.push_back({{"kind", "recording"}, {"active", e.recording}}); break;
+    case tavik::EventKind::kState:
+      out.push_back(ConnectionEvent(std::string(tavik::StateName(e.state)), e.failure));
+      break;
+    case tavik::EventKind::kMotion:
+      out.push_back({{"kind", "motion"}});
+      break;
+    case tavik::EventKind::kRecording:
+      out.push_back({{"kind", "recording"}, {"active", e.recording}});
+      break;
     case tavik::EventKind::kRecordingFailed:
       out.push_back({{"kind", "recording"}, {"active", false}, {"text", e.failure.message()}});
       break;
@@ -37,7 +43,8 @@ std::vector<nlohmann::json> EventsFor(const tavik::Event& e) {
                      {"output1", e.io.output1},
                      {"output2", e.io.output2}});
       break;
-    default: break;
+    default:
+      break;
   }
   return out;
 }

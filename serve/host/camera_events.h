@@ -2,10 +2,9 @@
 // posted ({"message", "wParam", "lParam"}) and the host's own kinds
 // ({"kind": "connection" | "motion" | "recording" | "input", ...}).
 #pragma once
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tavik/event.h"
 

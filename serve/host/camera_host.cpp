@@ -28,10 +28,17 @@ tavik::Target TargetOf(const CameraConfig& c) {
   t.user = c.user;
   t.password = c.password;
   switch (c.mode) {
-    case CameraMode::kHttp: t.mode = tavik::Mode::kHttp; break;
-    case CameraMode::kTcp: t.mode = tavik::Mode::kTcp; break;
-    case CameraMode::kHttpOldBlock: t.mode = tavik::Mode::kHttpOlderBlock; break;
-    case CameraMode::kAuto: break;
+    case CameraMode::kHttp:
+      t.mode = tavik::Mode::kHttp;
+      break;
+    case CameraMode::kTcp:
+      t.mode = tavik::Mode::kTcp;
+      break;
+    case CameraMode::kHttpOldBlock:
+      t.mode = tavik::Mode::kHttpOlderBlock;
+      break;
+    case CameraMode::kAuto:
+      break;
   }
   return t;
 }
@@ -55,7 +62,8 @@ void CameraHost::Start() {
 }
 
 void CameraHost::RequestStop() {
-  std::deque<std::function<void(tavik::Camera&)>> dropped;  // their requests are answered as they go, unlocked
+  std::deque<std::function<void(tavik::Camera&)>>
+      dropped;  // their requests are answered as they go, unlocked
   {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;

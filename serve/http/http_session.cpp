@@ -108,7 +108,8 @@ void HttpSession::SendAndClose(Response r) {
 
 void HttpSession::OnWrite(bool keep_alive, beast::error_code ec, size_t) {
   writing_.reset();
-  if (ec || !keep_alive) return Close();
+  if (ec) return Close();
+  if (!keep_alive) return Linger();
   Read();
 }
 
@@ -117,6 +118,27 @@ void HttpSession::Close() {
   beast::error_code ec;
   stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
   stream_.close();
+}
+
+// Ends the connection the polite way: our side first, then what the client
+// still sends (the rest of a refused body) is read and dropped for a moment,
+// so that closing does not reset the connection under the answer.
+void HttpSession::Linger() {
+  beast::error_code ec;
+  stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+  stream_.expires_after(std::chrono::seconds(1));
+  lingered_ = 0;
+  DrainSome();
+}
+
+void HttpSession::DrainSome() {
+  buffer_.clear();
+  stream_.async_read_some(buffer_.prepare(16 * 1024),
+                          [self = shared_from_this()](beast::error_code ec, size_t n) {
+                            self->lingered_ += n;
+                            if (ec || self->lingered_ > (1u << 20)) return self->Close();
+                            self->DrainSome();
+                          });
 }
 
 }  // namespace serve::http

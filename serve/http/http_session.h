@@ -52,6 +52,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void SendAndClose(Response response);
   void OnWrite(bool keep_alive, beast::error_code ec, size_t bytes);
   void Close();
+  void Linger();
+  void DrainSome();
 
   asio::io_context& io_;
   beast::tcp_stream stream_;
@@ -65,6 +67,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::string remote_;
   std::shared_ptr<Response> writing_;
   bool handed_off_ = false;
+  size_t lingered_ = 0;
   bool request_keep_alive_ = false;
   std::chrono::steady_clock::time_point started_;
   std::string log_line_;  // method and path of the request under way

@@ -9,10 +9,14 @@ namespace {
 std::string Escape(std::string_view v, bool help) {
   std::string out;
   for (char c : v) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '"' && !help) out += "\\\"";
-    else out.push_back(c);
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '"' && !help)
+      out += "\\\"";
+    else
+      out.push_back(c);
   }
   return out;
 }

@@ -4,10 +4,14 @@ namespace serve {
 
 int TcpModeOf(tavik::Mode mode) {
   switch (mode) {
-    case tavik::Mode::kTcp: return 0;
-    case tavik::Mode::kHttp: return 1;
-    case tavik::Mode::kHttpOlderBlock: return 2;
-    default: return 99;
+    case tavik::Mode::kTcp:
+      return 0;
+    case tavik::Mode::kHttp:
+      return 1;
+    case tavik::Mode::kHttpOlderBlock:
+      return 2;
+    default:
+      return 99;
   }
 }
 

@@ -1,7 +1,6 @@
 // A camera as GET /api/cameras shows it.
 #pragma once
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "serve/host/camera_host.h"

@@ -44,9 +44,11 @@ void Frame(Services& s, const std::shared_ptr<http::Exchange>& ex) {
   // one only exists while someone watches, else the next is encoded.
   NextPicture(feed, http::asio::make_strand(s.io), raw ? 1000ms : 200ms, 5000ms, [ex, cam](JpegPtr pic) {
     if (!pic)
-      return ex->Reply(http::Error(http::Status::service_unavailable,
-                                   "no picture from camera '" + cam->config().id + "' (" + cam->status().state_text + ")"));
-    http::Response r = http::MakeResponse(http::Status::ok, std::string(pic->bytes.begin(), pic->bytes.end()), "image/jpeg");
+      return ex->Reply(http::Error(
+          http::Status::service_unavailable,
+          "no picture from camera '" + cam->config().id + "' (" + cam->status().state_text + ")"));
+    http::Response r =
+        http::MakeResponse(http::Status::ok, std::string(pic->bytes.begin(), pic->bytes.end()), "image/jpeg");
     ex->Reply(std::move(r));
   });
 }

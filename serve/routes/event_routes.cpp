@@ -28,7 +28,9 @@ void AddEventRoutes(http::Router& router, Services& s) {
     std::string_view from = !last.empty() ? last : since ? std::string_view(*since) : std::string_view();
     if (!from.empty()) {
       auto n = Number(from);
-      if (!n) return ex->Reply(http::Error(http::Status::bad_request, "since / Last-Event-ID must be an event number"));
+      if (!n)
+        return ex->Reply(
+            http::Error(http::Status::bad_request, "since / Last-Event-ID must be an event number"));
       after = *n;
     }
     const std::string* camera = ex->query("camera");

@@ -20,7 +20,8 @@ using nlohmann::json;
 http::Response RefusalResponse(const CallRefusal& r) {
   http::Response res = http::Error(r.status, r.text);
   std::string allow;
-  for (http::Verb v : r.allowed) allow += (allow.empty() ? "" : ", ") + std::string(http::bhttp::to_string(v));
+  for (http::Verb v : r.allowed)
+    allow += (allow.empty() ? "" : ", ") + std::string(http::bhttp::to_string(v));
   if (!allow.empty()) res.set(http::bhttp::field::allow, allow);
   return res;
 }
@@ -38,7 +39,8 @@ bool ReadArguments(const http::Exchange& ex, json* args, json* value, bool* has_
   if (body.empty()) return true;
   json j = json::parse(body, nullptr, false);
   if (j.is_discarded()) return *error = "the body is not JSON", false;
-  if (!j.is_object()) return *error = "the body must be a JSON object ({\"args\": [...]} or {\"value\": V})", false;
+  if (!j.is_object())
+    return *error = "the body must be a JSON object ({\"args\": [...]} or {\"value\": V})", false;
   if (j.contains("args")) *args = j["args"];
   if (j.contains("value")) {
     *value = j["value"];
@@ -61,19 +63,21 @@ void Call(Services& s, const std::shared_ptr<http::Exchange>& ex) {
   auto call = std::make_shared<PreparedCall>(std::move(std::get<PreparedCall>(prepared)));
   if (auto refusal = ApplyHostRules(*call, cam->data_dir())) return ex->Reply(RefusalResponse(*refusal));
   if (call->member->kind != control::Kind::kGet)
-    log::Info("camera " + cam->config().id + ": " + ex->user() + " " + std::string(ex->request().method_string()) +
-              " " + call->member->name);
+    log::Info("camera " + cam->config().id + ": " + ex->user() + " " +
+              std::string(ex->request().method_string()) + " " + call->member->name);
   bool queued = cam->Run([ex, call](tavik::Camera& camera) {
     std::vector<VARIANT> raw;
     for (auto& a : call->args) raw.push_back(a.get());
     control::InvokeResult r;
-    tavik::internal::WithControl(camera, [&](CGif89a3& control) { r = control::Invoke(control, *call->member, raw); });
+    tavik::internal::WithControl(
+        camera, [&](CGif89a3& control) { r = control::Invoke(control, *call->member, raw); });
     if (auto refusal = RefusalForInvoke(*call->member, r.hr)) return ex->Reply(RefusalResponse(*refusal));
     MaskSecrets(*call->member, r);
     ex->Reply(http::JsonText(http::Status::ok, control::InvokeResultJson(*call->member, r)));
   });
   if (!queued) {
-    http::Response busy = http::Error(http::Status::service_unavailable, "camera '" + cam->config().id + "' has too many calls waiting");
+    http::Response busy = http::Error(http::Status::service_unavailable,
+                                      "camera '" + cam->config().id + "' has too many calls waiting");
     busy.set(http::bhttp::field::retry_after, "1");
     ex->Reply(std::move(busy));
   }

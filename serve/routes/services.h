@@ -31,9 +31,10 @@ http::AccessPolicy MakeAccessPolicy(auth::Authenticator& auth);
 void AddAuthRoutes(http::Router& router, Services& services);    // /api/login, /api/logout, /api/me
 void AddPageRoutes(http::Router& router, Services& services);    // /, /login and the page's files
 void AddHealthRoutes(http::Router& router, Services& services);  // /healthz
-void AddCameraRoutes(http::Router& router, Services& services);  // /api/cameras[/{id}[/frame.jpeg|/stream.mjpeg]]
-void AddMemberRoutes(http::Router& router, Services& services);  // /api/cameras/{id}/members/{name}
-void AddEventRoutes(http::Router& router, Services& services);   // /api/events
+void AddCameraRoutes(http::Router& router,
+                     Services& services);  // /api/cameras[/{id}[/frame.jpeg|/stream.mjpeg]]
+void AddMemberRoutes(http::Router& router, Services& services);   // /api/cameras/{id}/members/{name}
+void AddEventRoutes(http::Router& router, Services& services);    // /api/events
 void AddMetricsRoutes(http::Router& router, Services& services);  // /metrics
 
 }  // namespace serve

@@ -14,7 +14,10 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
  public:
   MjpegViewer(StreamHandoff c, std::shared_ptr<PictureFeed> feed, std::shared_ptr<ViewerStats> stats,
               std::chrono::seconds timeout, std::string label)
-      : conn_(std::move(c)), feed_(std::move(feed)), stats_(std::move(stats)), timeout_(timeout),
+      : conn_(std::move(c)),
+        feed_(std::move(feed)),
+        stats_(std::move(stats)),
+        timeout_(timeout),
         label_(std::move(label)) {}
 
   void Start() {
@@ -33,8 +36,9 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
     head_ = StreamHead(std::string("multipart/x-mixed-replace; boundary=") + kMjpegBoundary);
     writing_ = true;
     conn_.stream.expires_after(timeout_);
-    asio::async_write(conn_.stream, asio::buffer(head_),
-                      [self = shared_from_this()](beast::error_code ec, size_t) { self->Written(ec, nullptr); });
+    asio::async_write(
+        conn_.stream, asio::buffer(head_),
+        [self = shared_from_this()](beast::error_code ec, size_t) { self->Written(ec, nullptr); });
     WatchForClose();
   }
 
@@ -49,15 +53,17 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
     if (writing_ || closed_) return;
     JpegPtr pic = feed_->latest();
     if (!pic || pic->sequence == last_sequence_) return;
-    part_head_ = std::string("--") + kMjpegBoundary + "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                 std::to_string(pic->bytes.size()) + "\r\n\r\n";
+    part_head_ = std::string("--") + kMjpegBoundary +
+                 "\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(pic->bytes.size()) +
+                 "\r\n\r\n";
     std::array<asio::const_buffer, 3> buffers = {asio::buffer(part_head_), asio::buffer(pic->bytes),
                                                  asio::buffer("\r\n", 2)};
     writing_ = true;
     conn_.stream.expires_after(timeout_);
-    asio::async_write(conn_.stream, buffers, [self = shared_from_this(), pic](beast::error_code ec, size_t n) {
-      self->Written(ec, pic.get(), n);
-    });
+    asio::async_write(conn_.stream, buffers,
+                      [self = shared_from_this(), pic](beast::error_code ec, size_t n) {
+                        self->Written(ec, pic.get(), n);
+                      });
   }
 
   void Written(beast::error_code ec, const Jpeg* pic, size_t bytes = 0) {
@@ -76,11 +82,12 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
   // the socket itself: the stream's time-out is for the writes.) An aborted
   // read means the socket was closed here, and the write says why.
   void WatchForClose() {
-    conn_.stream.socket().async_read_some(asio::buffer(sink_), [self = shared_from_this()](beast::error_code ec, size_t) {
-      if (ec == asio::error::operation_aborted) return;
-      if (ec) return self->Close(false);
-      self->WatchForClose();
-    });
+    conn_.stream.socket().async_read_some(asio::buffer(sink_),
+                                          [self = shared_from_this()](beast::error_code ec, size_t) {
+                                            if (ec == asio::error::operation_aborted) return;
+                                            if (ec) return self->Close(false);
+                                            self->WatchForClose();
+                                          });
   }
 
   void Close(bool stuck) {
@@ -112,8 +119,9 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
 
 }  // namespace
 
-void StartMjpegViewer(StreamHandoff connection, std::shared_ptr<PictureFeed> feed, std::shared_ptr<ViewerStats> stats,
-                      std::chrono::seconds stall_timeout, std::string label) {
+void StartMjpegViewer(StreamHandoff connection, std::shared_ptr<PictureFeed> feed,
+                      std::shared_ptr<ViewerStats> stats, std::chrono::seconds stall_timeout,
+                      std::string label) {
   std::make_shared<MjpegViewer>(std::move(connection), std::move(feed), std::move(stats), stall_timeout,
                                 std::move(label))
       ->Start();

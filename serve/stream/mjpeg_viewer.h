@@ -21,6 +21,7 @@ inline constexpr char kMjpegBoundary[] = "tavikframe";
 
 // Takes the connection over and streams until either side ends it.
 void StartMjpegViewer(http::StreamHandoff connection, std::shared_ptr<PictureFeed> feed,
-                      std::shared_ptr<ViewerStats> stats, std::chrono::seconds stall_timeout, std::string label);
+                      std::shared_ptr<ViewerStats> stats, std::chrono::seconds stall_timeout,
+                      std::string label);
 
 }  // namespace serve

@@ -7,7 +7,8 @@ using namespace http;
 
 class PictureWaiter : public std::enable_shared_from_this<PictureWaiter> {
  public:
-  PictureWaiter(std::shared_ptr<PictureFeed> feed, asio::any_io_executor ex, std::function<void(JpegPtr)> done)
+  PictureWaiter(std::shared_ptr<PictureFeed> feed, asio::any_io_executor ex,
+                std::function<void(JpegPtr)> done)
       : feed_(std::move(feed)), executor_(ex), timer_(ex), done_(std::move(done)) {}
 
   void Start(std::chrono::milliseconds wait) {
@@ -53,7 +54,8 @@ class PictureWaiter : public std::enable_shared_from_this<PictureWaiter> {
 }  // namespace
 
 void NextPicture(const std::shared_ptr<PictureFeed>& feed, asio::any_io_executor executor,
-                 std::chrono::milliseconds max_age, std::chrono::milliseconds wait, std::function<void(JpegPtr)> done) {
+                 std::chrono::milliseconds max_age, std::chrono::milliseconds wait,
+                 std::function<void(JpegPtr)> done) {
   JpegPtr latest = feed->latest();
   if (latest && std::chrono::steady_clock::now() - latest->arrived < max_age) {
     asio::post(executor, [done = std::move(done), latest] { done(latest); });

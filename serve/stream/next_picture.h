@@ -14,6 +14,7 @@ namespace serve {
 
 // Calls `done` once on `executor`: with the picture, or null after `wait`.
 void NextPicture(const std::shared_ptr<PictureFeed>& feed, http::asio::any_io_executor executor,
-                 std::chrono::milliseconds max_age, std::chrono::milliseconds wait, std::function<void(JpegPtr)> done);
+                 std::chrono::milliseconds max_age, std::chrono::milliseconds wait,
+                 std::function<void(JpegPtr)> done);
 
 }  // namespace serve

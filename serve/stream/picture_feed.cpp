@@ -13,7 +13,8 @@ JpegPtr PictureFeed::latest() const {
   return latest_;
 }
 
-PictureFeed::Watch PictureFeed::AddWatcher(const std::shared_ptr<PictureFeed>& feed, std::function<void()> wake) {
+PictureFeed::Watch PictureFeed::AddWatcher(const std::shared_ptr<PictureFeed>& feed,
+                                           std::function<void()> wake) {
   std::lock_guard<std::mutex> lock(feed->mu_);
   feed->wakes_.push_back(std::move(wake));
   feed->watchers_.fetch_add(1, std::memory_order_relaxed);

@@ -62,7 +62,8 @@ class EventStream : public std::enable_shared_from_this<EventStream> {
       std::lock_guard<std::mutex> lock(inbox_->mu);
       inbox_->posted = false;
       overflow = inbox_->overflow;
-      for (const BusEventPtr& e : inbox_->queue) out_ += "id: " + std::to_string(e->id) + "\ndata: " + e->text + "\n\n";
+      for (const BusEventPtr& e : inbox_->queue)
+        out_ += "id: " + std::to_string(e->id) + "\ndata: " + e->text + "\n\n";
       inbox_->queue.clear();
     }
     if (overflow) return Close();
@@ -89,10 +90,11 @@ class EventStream : public std::enable_shared_from_this<EventStream> {
   }
 
   void WatchForClose() {
-    conn_.stream.socket().async_read_some(asio::buffer(sink_), [self = shared_from_this()](beast::error_code ec, size_t) {
-      if (ec) return self->Close();
-      self->WatchForClose();
-    });
+    conn_.stream.socket().async_read_some(asio::buffer(sink_),
+                                          [self = shared_from_this()](beast::error_code ec, size_t) {
+                                            if (ec) return self->Close();
+                                            self->WatchForClose();
+                                          });
   }
 
   void Close() {

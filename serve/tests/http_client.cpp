@@ -6,8 +6,8 @@
 
 #include <cctype>
 
-#include "serve/http/types.h"
 #include "codec/base64.h"
+#include "serve/http/types.h"
 
 namespace servetest {
 
@@ -47,7 +47,9 @@ std::string RawExchange(uint16_t port, const std::string& bytes, std::chrono::mi
   asio::io_context io;
   tcp::socket s(io);
   s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-  asio::write(s, asio::buffer(bytes));
+  beast::error_code ec;
+  asio::write(s, asio::buffer(bytes),
+              ec);  // a server refusing early may stop reading: its answer still counts
   std::string out;
   auto deadline = std::chrono::steady_clock::now() + timeout;
   char buf[4096];

@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "control/gif89a3.h"
 #include "line_editor.h"
+#include "serve/app/serve_command.h"
 #include "shell.h"
 #include "tavik/version.h"
 
@@ -36,6 +37,7 @@ const char kUsage[] =
     "  mail ...                send an e-mail with an attached file\n"
     "  view ...                the live viewer window (runs tavik-view)\n"
     "  register ...            register or unregister the control in the registry store\n"
+    "  serve ...               the web host: the cameras in a browser, streams for NVRs (tavik serve --help)\n"
     "                          'tavik JOB --help' explains each job\n"
     "  help                    this text; 'tavik shell --help' explains the statements\n"
     "\n"
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
   if (cmd == "mail") return RunMailCommand(argc - 1, argv + 1);
   if (cmd == "view") return RunViewCommand(argc - 1, argv + 1);
   if (cmd == "register") return RunRegisterCommand(argc - 1, argv + 1);
+  if (cmd == "serve") return serve::RunServeCommand(argc - 1, argv + 1);
   std::fprintf(stderr, "tavik: unknown command '%s'\n%s", cmd.c_str(), kUsage);
   return 2;
 }
