@@ -231,23 +231,27 @@ TEST(CamerasEvents, MotionAndConnectionsArriveAsServerSentEvents) {
   }
   EXPECT_TRUE(raw_notification) << "the control's own motion notification (1025) is passed on too";
 
-  // The camera goes away and comes back on the same port: the stream says so and plays again.
+  // The camera goes away and comes back on the same port: the stream says so
+  // and plays again. (The events since the start are replayed, so none is
+  // missed however late the stream starts.)
   std::vector<std::string> states;
-  auto events = ReadEvents(
-      cams.port(), "?camera=door", cams.basic(),
+  bool lost = false, back = false;
+  ReadEvents(
+      cams.port(), "?camera=door&since=0", cams.basic(),
       [&](const json& e) {
-        if (e.value("kind", "") == "connection") states.push_back(e["state"]);
-        return states.size() >= 2 && states.back() == "playing";
+        if (e.value("kind", "") != "connection") return false;
+        states.push_back(e["state"]);
+        lost |= states.back() == "reconnecting";
+        back = lost && states.back() == "playing";
+        return back;
       },
-      20s,
-      [&] {
+      20s, [&] {
         cams.StopDoor();
         std::this_thread::sleep_for(500ms);
         cams.StartDoor();
       });
-  ASSERT_GE(states.size(), 2u) << "no connection events";
-  EXPECT_EQ(states.front(), "reconnecting");
-  EXPECT_EQ(states.back(), "playing");
+  EXPECT_TRUE(lost) << "no reconnecting event";
+  EXPECT_TRUE(back) << "not playing again";
   Reply r = Fetch(cams.port(), "GET", "/api/cameras/door", {{"Authorization", cams.basic()}});
   EXPECT_GE(json::parse(r.body)["reconnects"].get<int>(), 1);
 }
