@@ -60,9 +60,14 @@ Status AimAndProbe(CGif89a3& c, const std::string& host) {
     return FromFailure(f);
   if (mode != 0) return Status();
   // The probe settles TCP mode whenever nothing answered it over HTTP: a
-  // TCP-mode camera must at least take a connection on its port.
-  net::SocketClient probe;
+  // TCP-mode camera must at least take a connection on its port. When the
+  // probe already failed to connect to that very port, that is the answer.
   const std::string peer = CameraPeer(c);
+  using S = session::Cause;
+  if ((f.cause == S::kRefused || f.cause == S::kTimedOut || f.cause == S::kNetwork) &&
+      f.where == peer)
+    return FromFailure(f);
+  net::SocketClient probe;
   const int timeout_s = c.conn.m_lConnectTimeout.load();
   if (probe.Connect(c.conn.RemotePort.load(), c.conn.m_sHostName.get(), timeout_s) == 0) return Status();
   if (auto why = session::ConnectFailure(probe.last_connect_error(), peer, timeout_s))
