@@ -156,7 +156,11 @@ TEST(Api, RecordsAFileAndSaysWhatWasWritten) {
   tavik::Camera cam;
   ASSERT_TRUE(cam.Open(sim.target()).ok());
 
-  EXPECT_EQ(cam.StartRecording(dir / "no" / "such" / "dir.avi").cause(), tavik::Cause::kFileError);
+  const std::filesystem::path nowhere = dir / "no" / "such" / "dir.avi";
+  tavik::Status refused = cam.StartRecording(nowhere);
+  EXPECT_EQ(refused.cause(), tavik::Cause::kFileError);
+  EXPECT_EQ(refused.message(), "cannot write " + nowhere.string() + ": No such file or directory");
+  EXPECT_EQ(refused.os_error(), ENOENT);
   EXPECT_EQ(cam.StartRecording(std::string(300, 'a') + ".avi").cause(), tavik::Cause::kInvalidArgument);
 
   ASSERT_TRUE(cam.StartRecording(dir / "clip.avi", {.kbps = 200}).ok());
