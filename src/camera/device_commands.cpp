@@ -67,6 +67,7 @@ DatagramCommand MakeCommand(DeviceSession& s, Command c, std::vector<uint8_t> da
   cmd.mac = s.conn.m_byCameraMAC;
   cmd.frame = discovery::BuildDatagram(CommandHeader(s.conn, cmd.seq, c, trailer), data);
   cmd.wait_s = s.conn.m_nDatagramTimeout.load();
+  cmd.clock = s.conn.clock;
   return cmd;
 }
 

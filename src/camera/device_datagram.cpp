@@ -21,6 +21,7 @@ DatagramResult RunDatagramCommand(DatagramCommand& cmd) {
   DatagramResult r;
   for (int attempt = 0; attempt < cmd.tries; ++attempt) {
     net::DatagramSocket sock;
+    sock.UseClock(*cmd.clock);
     if (sock.Create(0, cmd.port, cmd.host) != 0) {
       r.outcome = DatagramOutcome::kSocketFailed;
       return r;
@@ -37,7 +38,7 @@ DatagramResult RunDatagramCommand(DatagramCommand& cmd) {
     if (rc != 0 && rc != 1) {
       r.outcome = DatagramOutcome::kNoAnswer;
       sock.Close();
-      if (cmd.pause_after_silence) sys::Sleep(kPauseAfterSilenceMs);
+      if (cmd.pause_after_silence) sys::SleepOn(*cmd.clock, kPauseAfterSilenceMs);
       continue;
     }
     answer.resize(size_t(len));

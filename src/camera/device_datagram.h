@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/clock.h"
+
 namespace camera {
 
 // The camera's datagram port for the device commands and the configuration
@@ -38,6 +40,7 @@ struct DatagramCommand {
   int wait_s = 2;                                      // wait per try
   bool pause_after_silence = false;                    // Reset, FactoryReset, RequestDownload
   int tries = 3;
+  sys::Clock* clock = &sys::RealClock();  // the session's: the waits and pauses count it
 };
 
 struct DatagramResult {

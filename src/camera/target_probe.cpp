@@ -1,7 +1,6 @@
 #include "camera/target_probe.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,7 +20,6 @@
 namespace camera {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr size_t kProxyTextLimit = 79;
 constexpr size_t kTimingAnswerBytes = 56;
 
@@ -79,7 +77,8 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
                                "HTTP/1.0");
   timing += "\r\n\r\n";
   first.ClearReceiveBuffer();
-  auto sent_at = Clock::now();
+  sys::Clock& clock = *conn.clock;
+  const uint32_t sent_at = clock.TickCount();
   if (first.Send(timing) != static_cast<int>(timing.size())) {
     first.Close();
     conn.TCPMode = 0;
@@ -90,7 +89,7 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
   first.ReceiveExact(scrap, sizeof scrap, 5);
   first.ClearReceiveBuffer();
   first.Close();
-  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent_at).count();
+  const int64_t elapsed = int64_t(uint32_t(clock.TickCount() - sent_at));
   conn.m_lConnectTimeout = ConnectTimeoutFor(elapsed);
 
   // Second connection and the device request.

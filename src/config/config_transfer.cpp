@@ -54,6 +54,7 @@ int32_t FailConnect(session::Connection& conn) {
 
 int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, uint16_t port) {
   net::DatagramSocket sock;
+  sock.UseClock(*conn.clock);
   if (sock.Create(0, port, conn.m_sHostName.get()) != 0) return FailConnect(conn);
   const Mac mac = conn.m_byCameraMAC;
   const int wait_s = conn.m_nDatagramTimeout.load();
@@ -99,6 +100,7 @@ int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, u
 int32_t WriteByDatagram(session::Connection& conn, std::span<const uint8_t> block, int32_t lMode,
                         int32_t lChange, uint16_t port) {
   net::DatagramSocket sock;
+  sock.UseClock(*conn.clock);
   if (sock.Create(0, port, conn.m_sHostName.get()) != 0) return FailConnect(conn);
   const Mac mac = conn.m_byCameraMAC;
   const int wait_s = conn.m_nDatagramTimeout.load();

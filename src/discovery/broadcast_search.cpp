@@ -30,6 +30,7 @@ int32_t BroadcastSearch(session::Connection& conn, std::vector<DeviceRecord>& fo
   int32_t err = transport::kErrBadAnswer;
   int attempts = 2;
   net::DatagramSocket sock;
+  sock.UseClock(*conn.clock);
   while (attempts >= 1) {
     if (sock.Create(0, target.port, target.address) != 0) return transport::kErrConnectFailed;
     if (sock.SetSockOpt(net::kOptBroadcast, 1) != 0) return kErrBroadcast;

@@ -26,6 +26,7 @@ void ProbeByDatagram(session::Connection& conn, int32_t* pVal, uint16_t port, in
   const std::string host = conn.m_sHostName.get();
   for (int attempt = 0; attempt < 3; ++attempt) {
     net::DatagramSocket sock;
+    sock.UseClock(*conn.clock);
     if (sock.Create(0, port, host) != 0) {
       conn.ErrCode = transport::kErrConnectFailed;
       return;

@@ -42,6 +42,10 @@ Script& Script::Wait(int ms) {
   steps_.push_back({Kind::kWait, {}, static_cast<size_t>(ms)});
   return *this;
 }
+Script& Script::Call(std::function<void()> fn) {
+  steps_.push_back({Kind::kCall, {}, 0, std::move(fn)});
+  return *this;
+}
 Script& Script::Close() {
   steps_.push_back({Kind::kClose, {}, 0});
   return *this;
@@ -193,6 +197,9 @@ void ScriptedPeer::Serve(size_t index, int fd) {
         poll(&p, 1, static_cast<int>(step.count));
         break;
       }
+      case Script::Kind::kCall:
+        step.call();
+        break;
       case Script::Kind::kClose:
         ok = false;
         break;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,11 +28,12 @@ namespace testsupport {
 
 class Script {
  public:
-  enum class Kind { kReadUntil, kReadCount, kReadRequest, kSend, kWait, kClose, kStayOpen };
+  enum class Kind { kReadUntil, kReadCount, kReadRequest, kSend, kWait, kCall, kClose, kStayOpen };
   struct Step {
     Kind kind;
-    std::string bytes;  // kReadUntil: the terminator; kSend: what to send
-    size_t count = 0;   // kReadCount: bytes; kWait: milliseconds
+    std::string bytes;                // kReadUntil: the terminator; kSend: what to send
+    size_t count = 0;                 // kReadCount: bytes; kWait: milliseconds
+    std::function<void()> call = {};  // kCall
   };
 
   // Reads until the bytes received since the step began contain `terminator`.
@@ -43,6 +45,9 @@ class Script {
   Script& ReadRequest();
   Script& Send(std::string bytes);
   Script& Wait(int ms);
+  // Runs fn on the peer's thread at this point of the script (e.g. to move a
+  // test's fake clock between a request and its answer).
+  Script& Call(std::function<void()> fn);
   Script& Close();
   // Keeps the connection open, recording what comes, until the client closes
   // it or the peer is destroyed.

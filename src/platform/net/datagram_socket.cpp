@@ -88,7 +88,7 @@ int DatagramSocket::ReceiveFrom(void* buf, int& len, int timeout_seconds, sockad
   const int size = len;
   len = 0;
   if (!fd_ || size < 0) return kFailure;
-  const Deadline deadline = Deadline::AfterMs(int64_t(timeout_seconds) * 1000);
+  const Deadline deadline = Deadline::AfterMs(int64_t(timeout_seconds) * 1000, *clock_);
   for (;;) {
     pollfd p{fd_.get(), POLLIN, 0};
     int r = PollUntil(&p, 1, deadline);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/net/unique_fd.h"
+#include "platform/sys/clock.h"
 
 namespace net {
 
@@ -31,6 +32,10 @@ class DatagramSocket {
   DatagramSocket(const DatagramSocket&) = delete;
   DatagramSocket& operator=(const DatagramSocket&) = delete;
   ~DatagramSocket() { Close(); }
+
+  // The clock the receive waits count (the session's; the system's unless
+  // set).
+  void UseClock(sys::Clock& clock) { clock_ = &clock; }
 
   // Opens the socket bound to local_port (0: any) on local_address (empty:
   // any) and aims it at remote_address:remote_port. remote_address is a
@@ -71,6 +76,7 @@ class DatagramSocket {
 
   UniqueFd fd_;
   sockaddr_in target_{};
+  sys::Clock* clock_ = &sys::RealClock();
 };
 
 }  // namespace net

@@ -5,7 +5,22 @@
 
 namespace net {
 
+Deadline Deadline::AfterMs(int64_t ms, sys::Clock& clock) {
+  if (&clock == &sys::RealClock()) return AfterMs(ms);
+  Deadline d(Clock::time_point{});
+  d.clock_ = &clock;
+  d.start_tick_ = clock.TickCount();
+  d.ms_ = ms < 0 ? 0 : ms;
+  return d;
+}
+
+bool Deadline::passed() const {
+  if (clock_) return int64_t(uint32_t(clock_->TickCount() - start_tick_)) >= ms_;
+  return !never() && Clock::now() >= at_;
+}
+
 int Deadline::PollTimeoutMs() const {
+  if (clock_) return clock_->RealWaitMs(ms_ - int64_t(uint32_t(clock_->TickCount() - start_tick_)));
   if (never()) return -1;
   auto left = at_ - Clock::now();
   if (left <= Clock::duration::zero()) return 0;
@@ -16,6 +31,7 @@ int Deadline::PollTimeoutMs() const {
 int PollUntil(pollfd* fds, nfds_t count, Deadline deadline) {
   for (;;) {
     int n = ::poll(fds, count, deadline.PollTimeoutMs());
+    if (n == 0 && !deadline.passed()) continue;  // a slice of a fake clock's wait
     if (n >= 0 || errno != EINTR) return n;
   }
 }
