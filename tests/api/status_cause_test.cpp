@@ -54,26 +54,38 @@ TEST_F(StatusCause, OpenNamesWhyNothingAnswers) {
   }
 }
 
-// A snapshot stops waiting as soon as the camera has refused the login,
-// long before its own time limit.
-TEST_F(StatusCause, ARefusedLoginEndsTheSnapshotAtOnce) {
+// A snapshot stops waiting as soon as the camera has refused the login or
+// the connection, long before its own time limit.
+TEST_F(StatusCause, ASnapshotEndsAtOnceWhenTheCauseIsKnown) {
   camsim::CameraState::Options challenge;
   challenge.tcp.greeting = camsim::TcpSettings::Greeting::kChallenge;
+  SimCamera http(Kind::kHttp), tcp(Kind::kTcp, challenge);
+  const std::string refused = "127.0.0.1:" + std::to_string(testsupport::UnusedPort());
   struct Case {
-    Kind kind;
-    camsim::CameraState::Options options;
-  } cases[] = {{Kind::kHttp, {}}, {Kind::kTcp, challenge}};
+    const char* what;
+    tavik::Target target;
+    tavik::Cause cause;
+    std::string message;
+  } cases[] = {
+      {"HTTP 401", http.target("wrong"), tavik::Cause::kLoginRefused,
+       "login refused by the camera (wrong user or password)"},
+      {"refused greeting", tcp.target("wrong"), tavik::Cause::kLoginRefused,
+       "login refused by the camera (wrong user or password)"},
+      {"refused connection",
+       {.host = refused, .mode = tavik::Mode::kHttp},
+       tavik::Cause::kRefused,
+       "connection refused by " + refused},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind == Kind::kHttp ? "HTTP 401" : "refused greeting");
-    SimCamera sim(c.kind, c.options);
+    SCOPED_TRACE(c.what);
     tavik::Camera cam;
-    ASSERT_TRUE(cam.Open(sim.target("wrong")).ok());
+    ASSERT_TRUE(cam.Open(c.target).ok());
     const auto start = steady_clock::now();
     auto r = cam.Snapshot({.raw = true, .wait = seconds(20)});
     EXPECT_LT(steady_clock::now() - start, seconds(5));
-    EXPECT_EQ(r.status().cause(), tavik::Cause::kLoginRefused) << r.status().message();
-    EXPECT_EQ(r.status().message(), "login refused by the camera (wrong user or password)");
-    EXPECT_EQ(r.status().where(), sim.host());
+    EXPECT_EQ(r.status().cause(), c.cause) << r.status().message();
+    EXPECT_EQ(r.status().message(), c.message);
+    EXPECT_EQ(r.status().where(), c.target.host);
   }
 }
 
