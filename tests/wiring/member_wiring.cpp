@@ -15,126 +15,131 @@ struct Field {
   std::function<void(CGif89a3&, int)> write;
 };
 
-template <typename Bytes>
-std::string Dotted(const Bytes& b, size_t n = sizeof(Bytes)) {
+template <typename Array>
+std::string Dotted(const Array& b, size_t n) {
   std::string s;
   for (size_t i = 0; i < n; ++i) s += (i ? "." : "") + std::to_string(unsigned(b[i]));
   return s;
 }
 
-// Numbers (atomics), texts (FixedText) and small byte arrays of the session.
-#define NUMBER(path)                                                                                        \
-  Field {                                                                                                   \
-#path, [](CGif89a3 & c) { return std::to_string(c.path.load()); },                                      \
-                                                                    [](CGif89a3 & c, int v) { c.path = v; } \
-  }
-#define TEXT(path)                                                                                         \
-  Field {                                                                                                  \
-#path, [](CGif89a3 &                                                                                   \
-              c) { return std::string(c.path.get()); }, [](CGif89a3 & c,                                   \
-                                                           int v) { c.path.set("t" + std::to_string(v)); } \
-  }
-#define BYTES(path)                                                           \
-  Field {                                                                     \
-#path, [](CGif89a3& c) { return Dotted(c.path); }, [](CGif89a3& c, int v) { \
-    for (auto& b : c.path) b = uint8_t(v++);                                  \
-  } \
-  }
-// A local UUID: its ten bytes (the eleventh is never used).
-#define UUID(path)                                                                   \
-  Field {                                                                            \
-#path, [](CGif89a3& c) { return Dotted(c.path, 10); }, [](CGif89a3& c, int v) {    \
-    for (auto& b : c.path) b = uint8_t(v++);                                         \
-  } \
-  }
-#define BYTE(path)                                                                                           \
-  Field {                                                                                                    \
-#path, [](CGif89a3 & c) { return std::to_string(unsigned(c.path)); }, [](CGif89a3 & c,                   \
-                                                                             int v) { c.path = uint8_t(v); } \
-  }
+// The kinds of field, each read and written through `at`, which gives the
+// field of a session: numbers (atomics), texts (FixedText), byte arrays, a
+// local UUID (its ten bytes; the eleventh is never used) and single bytes.
+template <typename At>
+Field NumberField(const char* path, At at) {
+  return {path, [at](CGif89a3& c) { return std::to_string(at(c).load()); },
+          [at](CGif89a3& c, int v) { at(c) = v; }};
+}
+template <typename At>
+Field TextField(const char* path, At at) {
+  return {path, [at](CGif89a3& c) { return std::string(at(c).get()); },
+          [at](CGif89a3& c, int v) { at(c).set("t" + std::to_string(v)); }};
+}
+template <typename At>
+Field BytesField(const char* path, At at, size_t shown = 0) {
+  return {path, [at, shown](CGif89a3& c) { return Dotted(at(c), shown ? shown : at(c).size()); },
+          [at](CGif89a3& c, int v) {
+            for (auto& b : at(c)) b = uint8_t(v++);
+          }};
+}
+template <typename At>
+Field UuidField(const char* path, At at) {
+  return BytesField(path, at, 10);
+}
+template <typename At>
+Field ByteField(const char* path, At at) {
+  return {path, [at](CGif89a3& c) { return std::to_string(unsigned(at(c))); },
+          [at](CGif89a3& c, int v) { at(c) = uint8_t(v); }};
+}
+// A field of the registry by its C++ path.
+// clang-format off
+#define AT(kind, path) kind(#path, [](CGif89a3& c) -> auto& { return c.path; })
+// clang-format on
 
 const std::vector<Field>& Registry() {
   static const std::vector<Field> fields = {
-      TEXT(conn.RemoteHost),
-      TEXT(conn.m_sHostName),
-      NUMBER(conn.RemotePort),
-      NUMBER(conn.m_bPortInHost),
-      BYTES(conn.m_byHostIP),
-      BYTES(conn.m_byCameraMAC),
-      NUMBER(conn.Timeout),
-      NUMBER(conn.TCPMode),
-      NUMBER(conn.ProxyFlag),
-      TEXT(conn.ProxyServer),
-      NUMBER(conn.ProxyPort),
-      NUMBER(conn.RemoteWeb),
-      NUMBER(conn.ErrCode),
-      TEXT(cred.UserName),
-      TEXT(cred.Password),
-      TEXT(cred.DeviceSerialNo),
-      NUMBER(cred.AuthType),
-      NUMBER(clock_io.Second),
-      NUMBER(clock_io.Minute),
-      NUMBER(clock_io.Hour),
-      NUMBER(clock_io.Date),
-      NUMBER(clock_io.Month),
-      NUMBER(clock_io.Day),
-      NUMBER(clock_io.Year),
-      NUMBER(clock_io.IOIn1),
-      NUMBER(clock_io.IOIn2),
-      NUMBER(clock_io.IOOut1),
-      NUMBER(clock_io.IOOut2),
-      NUMBER(clock_io.EmailImage),
-      NUMBER(clock_io.ImageUpload),
-      TEXT(clock_io.TimeString),
-      NUMBER(video.Status),
-      NUMBER(video.m_nFrameCount),
-      NUMBER(video.PreviewFrameRate),
-      NUMBER(video.PreviewWidth),
-      NUMBER(video.PreviewHeight),
-      NUMBER(video.RotateAngle),
-      NUMBER(video.Mirror),
-      NUMBER(video.DisplayDateMode),
-      NUMBER(video.MainhWnd),
-      NUMBER(video.CtrlIndex),
-      NUMBER(video.EMailhWnd),
-      NUMBER(video.Active),
-      NUMBER(video.IsConnected),
-      NUMBER(motion.MotionDetectMode),
-      NUMBER(motion.MotionSensitivity),
-      TEXT(snapshots.m_sCaptureFile),
-      NUMBER(snapshots.m_bCaptureRequest),
-      TEXT(snapshots.EMailFileName),
-      NUMBER(rec.Recording),
-      NUMBER(rec.RecordingInit),
-      TEXT(rec.AVIFileName),
-      NUMBER(rec.KBytesPerSecond),
-      NUMBER(rec.MinDiskSpace),
-      NUMBER(rec.AVIBytesWritten),
-      NUMBER(disc.FoundIndex),
-      NUMBER(disc.LUUIDNum),
-      UUID(disc.m_byLocalUUID[0]),
-      UUID(disc.m_byLocalUUID[5]),
-      TEXT(config.MACAddress),
-      NUMBER(f4xx.Qrb4xxIPort),
-      NUMBER(f4xx.Qrb4xxCPort),
-      NUMBER(f4xx.Qrb4xxSPort),
-      TEXT(f4xx.m_sQrb4XXHName),
-      BYTE(f4xx.m_byQrb4xxDevInfo[family4xx::devinfo::kPanTilt]),
-      BYTE(f4xx.m_byQrb4xxDevInfo[family4xx::devinfo::kWireless]),
-      TEXT(mail.MailServer),
-      TEXT(mail.SendMailID),
-      TEXT(mail.SendMailPWD),
-      TEXT(mail.From),
-      TEXT(mail.SendTo),
-      TEXT(mail.Subject),
-      TEXT(mail.MessageText),
-      TEXT(mail.Attachments),
-      NUMBER(mail.AttachmentCount),
-      NUMBER(m_hWnd),
-      NUMBER(m_bEnabled),
+      AT(TextField, conn.RemoteHost),
+      AT(TextField, conn.m_sHostName),
+      AT(NumberField, conn.RemotePort),
+      AT(NumberField, conn.m_bPortInHost),
+      AT(BytesField, conn.m_byHostIP),
+      AT(BytesField, conn.m_byCameraMAC),
+      AT(NumberField, conn.Timeout),
+      AT(NumberField, conn.TCPMode),
+      AT(NumberField, conn.ProxyFlag),
+      AT(TextField, conn.ProxyServer),
+      AT(NumberField, conn.ProxyPort),
+      AT(NumberField, conn.RemoteWeb),
+      AT(NumberField, conn.ErrCode),
+      AT(TextField, cred.UserName),
+      AT(TextField, cred.Password),
+      AT(TextField, cred.DeviceSerialNo),
+      AT(NumberField, cred.AuthType),
+      AT(NumberField, clock_io.Second),
+      AT(NumberField, clock_io.Minute),
+      AT(NumberField, clock_io.Hour),
+      AT(NumberField, clock_io.Date),
+      AT(NumberField, clock_io.Month),
+      AT(NumberField, clock_io.Day),
+      AT(NumberField, clock_io.Year),
+      AT(NumberField, clock_io.IOIn1),
+      AT(NumberField, clock_io.IOIn2),
+      AT(NumberField, clock_io.IOOut1),
+      AT(NumberField, clock_io.IOOut2),
+      AT(NumberField, clock_io.EmailImage),
+      AT(NumberField, clock_io.ImageUpload),
+      AT(TextField, clock_io.TimeString),
+      AT(NumberField, video.Status),
+      AT(NumberField, video.m_nFrameCount),
+      AT(NumberField, video.PreviewFrameRate),
+      AT(NumberField, video.PreviewWidth),
+      AT(NumberField, video.PreviewHeight),
+      AT(NumberField, video.RotateAngle),
+      AT(NumberField, video.Mirror),
+      AT(NumberField, video.DisplayDateMode),
+      AT(NumberField, video.MainhWnd),
+      AT(NumberField, video.CtrlIndex),
+      AT(NumberField, video.EMailhWnd),
+      AT(NumberField, video.Active),
+      AT(NumberField, video.IsConnected),
+      AT(NumberField, motion.MotionDetectMode),
+      AT(NumberField, motion.MotionSensitivity),
+      AT(TextField, snapshots.m_sCaptureFile),
+      AT(NumberField, snapshots.m_bCaptureRequest),
+      AT(TextField, snapshots.EMailFileName),
+      AT(NumberField, rec.Recording),
+      AT(NumberField, rec.RecordingInit),
+      AT(TextField, rec.AVIFileName),
+      AT(NumberField, rec.KBytesPerSecond),
+      AT(NumberField, rec.MinDiskSpace),
+      AT(NumberField, rec.AVIBytesWritten),
+      AT(NumberField, disc.FoundIndex),
+      AT(NumberField, disc.LUUIDNum),
+      AT(UuidField, disc.m_byLocalUUID[0]),
+      AT(UuidField, disc.m_byLocalUUID[5]),
+      AT(TextField, config.MACAddress),
+      AT(NumberField, f4xx.Qrb4xxIPort),
+      AT(NumberField, f4xx.Qrb4xxCPort),
+      AT(NumberField, f4xx.Qrb4xxSPort),
+      AT(TextField, f4xx.m_sQrb4XXHName),
+      AT(ByteField, f4xx.m_byQrb4xxDevInfo[family4xx::devinfo::kPanTilt]),
+      AT(ByteField, f4xx.m_byQrb4xxDevInfo[family4xx::devinfo::kWireless]),
+      AT(TextField, mail.MailServer),
+      AT(TextField, mail.SendMailID),
+      AT(TextField, mail.SendMailPWD),
+      AT(TextField, mail.From),
+      AT(TextField, mail.SendTo),
+      AT(TextField, mail.Subject),
+      AT(TextField, mail.MessageText),
+      AT(TextField, mail.Attachments),
+      AT(NumberField, mail.AttachmentCount),
+      AT(NumberField, m_hWnd),
+      AT(NumberField, m_bEnabled),
   };
   return fields;
 }
+
+#undef AT
 
 }  // namespace
 
