@@ -98,21 +98,24 @@ size_t MultipartReader::FirstBoundary() {
 }
 
 size_t MultipartReader::NextRevealPoint() {
+  // No step runs with fewer than 3 bytes visible beyond the scan position:
+  // a condition met earlier (even one met already) acts only from there.
+  const size_t step_at = scan_ + 3;
   size_t next = held();
+  auto consider = [&](size_t at) {
+    if (at > visible_ || step_at > visible_) next = std::min(next, std::max(at, step_at));
+  };
   // A blank line that becomes visible can change the classification.
-  if (size_t b = FirstBlankLine(); b != kNpos && b + kBlankLine.size() > visible_)
-    next = std::min(next, b + kBlankLine.size());
+  if (size_t b = FirstBlankLine(); b != kNpos) consider(b + kBlankLine.size());
   // So can a boundary whose two following bytes become visible.
   if (part_length_ != 0) {
     if (size_t at = FirstBoundary(); at != kNpos) {
       size_t ready = at + boundary_.size() + 2;
       if (part_length_ > 0) ready = std::max(ready, size_t(part_length_) + boundary_.size() + 6);
-      if (ready > visible_) next = std::min(next, ready);
+      consider(ready);
     }
   }
-  // Never fewer than 3 bytes beyond the scan position, or no step can run.
-  next = std::max(next, std::min(held(), scan_ + 3));
-  return std::max(next, std::min(held(), visible_ + 1));
+  return std::min(std::max(next, visible_ + 1), held());
 }
 
 MultipartReader::Event MultipartReader::Step() {

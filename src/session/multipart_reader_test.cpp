@@ -146,6 +146,21 @@ TEST(MultipartReader, AnyFirstBlockGivesTheSameOutcomeForEverySplit) {
   }
 }
 
+// A boundary that is complete while too few bytes lie beyond the scan
+// position for a step (here a one-byte boundary right after a blank line
+// that moved the scan position on) is cut at the first step that can run,
+// whether the bytes come one by one or all at once.
+TEST(MultipartReader, BoundaryCompleteBeforeAStepCanRunIsCutAtThatStep) {
+  const std::string stream =
+      "200Content-Type:multipart/x-mixed-replace;boundary=\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+  const Outcome want = Feed(stream, {1});
+  EXPECT_EQ(want.dropped, (std::vector<size_t>{3}));
+  for (size_t chunk : {size_t(2), size_t(5), stream.size()}) {
+    const Outcome got = Feed(stream, {chunk});
+    EXPECT_EQ(got.dropped, want.dropped) << "chunks of " << chunk;
+  }
+}
+
 TEST(MultipartReader, RandomStreamsKeepTheInvariants) {
   // Noise sprinkled with the stream's own tokens, in random chunks: no read
   // outside the buffer (the sanitizer builds watch), pictures only within
