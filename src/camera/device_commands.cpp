@@ -13,6 +13,7 @@
 #include "discovery/datagram_seq.h"
 #include "discovery/found_device.h"
 #include "state/mode_wait.h"
+#include "transport/failures.h"
 
 namespace camera {
 
@@ -36,9 +37,15 @@ int32_t Fail(session::Connection& conn, int32_t err, FailValue fv) {
   return fv == FailValue::kErrCode ? err : 0;
 }
 
-// The route choice: false when TCPMode stays 99 (the caller fails as
-// "connect failed").
-bool Settled(session::Connection& conn) { return session::WaitForSettledMode(conn); }
+// The start of every command: no cause noted yet, then the route choice
+// (false when TCPMode stays 99: the caller fails as "connect failed").
+bool Settled(session::Connection& conn) {
+  if (session::WaitForSettledMode(conn)) return true;
+  transport::NoteUnsettled(conn);
+  return false;
+}
+
+std::string Peer(const transport::Target& t) { return transport::PeerOf(t, transport::RouteOf(t)); }
 
 discovery::Header CommandHeader(session::Connection& conn, uint16_t seq, Command c, uint16_t trailer = 0) {
   discovery::Header h;
@@ -86,13 +93,20 @@ std::optional<transport::Answer> HttpCommand(DeviceSession& s, std::string_view 
   transport::Answer a = Exchange(target, s.cred, req);
   if (!a.answered()) {
     s.conn.ErrCode = transport::ErrCodeOf(a.outcome());
+    s.conn.last_failure.Note(a.failure());
     return std::nullopt;
   }
   if (!a.HeaderEnd()) {
     s.conn.ErrCode = transport::kErrBadAnswer;
+    s.conn.last_failure.Note(transport::UnexpectedAnswer(a, Peer(target)));
     return std::nullopt;
   }
   return a;
+}
+
+// An HTTP answer that is not the one the command expects.
+void NoteUnexpected(DeviceSession& s, const transport::Answer& a) {
+  s.conn.last_failure.Note(transport::UnexpectedAnswer(a, Peer(transport::Target::Of(s.conn))));
 }
 
 int IdleLimit(DeviceSession& s) { return s.conn.Timeout.load() * 10; }
@@ -103,6 +117,7 @@ int32_t Post204(DeviceSession& s, std::string_view path, std::optional<std::stri
   if (!a) return 0;
   if (a->Contains("204")) return kDone;
   s.conn.ErrCode = transport::kErrBadAnswer;
+  NoteUnexpected(s, *a);
   return 0;
 }
 
@@ -110,6 +125,7 @@ int32_t Post204(DeviceSession& s, std::string_view path, std::optional<std::stri
 int32_t DatagramDone(DeviceSession& s, DatagramCommand cmd, FailValue fv) {
   DatagramResult r = RunDatagramCommand(cmd);
   if (r.outcome != DatagramOutcome::kAnswered) {
+    s.conn.last_failure.Note(r.failure);
     int32_t err = DatagramErrCode(r.outcome);
     return r.outcome == DatagramOutcome::kForeign ? Fail(s.conn, 0, FailValue::kZero) : Fail(s.conn, err, fv);
   }
@@ -118,6 +134,7 @@ int32_t DatagramDone(DeviceSession& s, DatagramCommand cmd, FailValue fv) {
 }
 
 int32_t ResetLike(DeviceSession s, Command c, std::string_view path) {
+  s.conn.last_failure.Clear();
   if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) return Post204(s, path, std::nullopt, IdleLimit(s));
   DatagramCommand cmd = MakeCommand(s, c);
@@ -140,14 +157,19 @@ int32_t FactoryReset(DeviceSession s) {
 }
 
 int32_t RequestDownload(DeviceSession s) {
+  s.conn.last_failure.Clear();
   DatagramCommand cmd = MakeCommand(s, Command::kRequestDownload);
   cmd.pause_after_silence = true;
   DatagramResult r = RunDatagramCommand(cmd);
+  s.conn.last_failure.Note(r.failure);
   if (r.outcome == DatagramOutcome::kForeign) return Fail(s.conn, 0, FailValue::kZero);
   if (r.outcome != DatagramOutcome::kAnswered)
     return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kErrCode);
-  if (discovery::DatagramView(r.answer).Status() != discovery::kStatusDone)
+  if (discovery::DatagramView(r.answer).Status() != discovery::kStatusDone) {
+    s.conn.last_failure.Note(transport::CameraFailed(cmd.host + ":" + std::to_string(cmd.port),
+                                                     "the camera refused the download"));
     return Fail(s.conn, 0, FailValue::kZero);
+  }
   return kDone;  // ErrCode unchanged
 }
 
@@ -164,6 +186,7 @@ std::string ImageConfigBody(const ImageSettings& v) {
 }
 
 int32_t SetImageConfig(DeviceSession s, const ImageSettings& v) {
+  s.conn.last_failure.Clear();
   if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
     std::string body = ImageConfigBody(v);
@@ -184,6 +207,7 @@ std::string SetTimeBody(const CameraTime& t) {
 }
 
 int32_t SetTime(DeviceSession s, const CameraTime& t) {
+  s.conn.last_failure.Clear();
   if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
     std::string body = SetTimeBody(t);
@@ -220,25 +244,34 @@ bool ParseDatetimeAnswer(std::string_view text, CameraTime* out) {
 }
 
 int32_t GetTime(DeviceSession s, CameraTime* out) {
+  s.conn.last_failure.Clear();
   if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
     std::optional<transport::Answer> a =
         HttpCommand(s, "GET", "/IOCONTROL.CGI?CGIQUaere=Datetime", std::nullopt, IdleLimit(s));
     if (!a) return 0;
     CameraTime t{};
-    if (!ParseDatetimeAnswer(a->text(), &t)) return Fail(s.conn, transport::kErrBadAnswer, FailValue::kZero);
+    if (!ParseDatetimeAnswer(a->text(), &t)) {
+      NoteUnexpected(s, *a);
+      return Fail(s.conn, transport::kErrBadAnswer, FailValue::kZero);
+    }
     *out = t;
     return kDone;
   }
   DatagramCommand cmd = MakeCommand(s, Command::kGetTime);
   cmd.answer_size = 32;
   DatagramResult r = RunDatagramCommand(cmd);
+  s.conn.last_failure.Note(r.failure);
   if (r.outcome == DatagramOutcome::kForeign) return Fail(s.conn, 0, FailValue::kZero);
   if (r.outcome != DatagramOutcome::kAnswered)
     return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
   // An answer that belongs but stops before its seven numbers is a bad
   // answer: nothing is read from bytes that did not arrive.
-  if (r.answer.size() < 32) return Fail(s.conn, transport::kErrBadAnswer, FailValue::kZero);
+  if (r.answer.size() < 32) {
+    s.conn.last_failure.Note({session::Cause::kBadAnswer, cmd.host + ":" + std::to_string(cmd.port),
+                              "a time answer of " + std::to_string(r.answer.size()) + " bytes"});
+    return Fail(s.conn, transport::kErrBadAnswer, FailValue::kZero);
+  }
   const auto& b = r.answer;
   *out = CameraTime{GetLE16(b, 18), GetLE16(b, 20), GetLE16(b, 22), GetLE16(b, 24),
                     GetLE16(b, 26), GetLE16(b, 28), GetLE16(b, 30)};
@@ -252,6 +285,7 @@ std::string FirmwareVersionText(const std::array<uint8_t, 244>& record) {
 
 int32_t IsRequireAuthentication(DeviceSession s, const std::array<uint8_t, 244>& current_device,
                                 std::array<uint8_t, 80>& challenge) {
+  s.conn.last_failure.Clear();
   // The frame (and the sequence value) come before the route choice.
   const bool old_firmware = FirmwareVersionText(current_device) == "1.19 ";
   DatagramCommand cmd = MakeCommand(s, Command::kAuthQuery, {}, old_firmware ? 0 : discovery::kTrailer7777);
@@ -265,6 +299,7 @@ int32_t IsRequireAuthentication(DeviceSession s, const std::array<uint8_t, 244>&
   cmd.answer_size = 18 + kChallengeSize;
   cmd.wait_s = kAuthQueryWait;
   DatagramResult r = RunDatagramCommand(cmd);
+  s.conn.last_failure.Note(r.failure);
   if (r.outcome != DatagramOutcome::kAnswered)
     return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
   s.conn.ErrCode = transport::kErrSuccess;
@@ -278,11 +313,13 @@ int32_t IsRequireAuthentication(DeviceSession s, const std::array<uint8_t, 244>&
 }
 
 int32_t CheckPassword(DeviceSession s, const std::array<uint8_t, 80>& challenge) {
+  s.conn.last_failure.Clear();
   if (!Settled(s.conn)) return Fail(s.conn, transport::kErrConnectFailed, FailValue::kZero);
   if (s.conn.TCPMode.load() != kModeDatagram) {
     std::optional<transport::Answer> a = HttpCommand(s, "GET", "/IOCONTROL.CGI", std::nullopt, IdleLimit(s));
     if (!a) return 0;
     if (a->Contains("200")) return 3;
+    NoteUnexpected(s, *a);
     return Fail(s.conn, transport::kErrBadAnswer, FailValue::kZero);
   }
   DatagramCommand cmd =
@@ -297,6 +334,7 @@ int32_t CheckPassword(DeviceSession s, const std::array<uint8_t, 80>& challenge)
   };
   cmd.wait_s = kPasswordCheckWait;
   DatagramResult r = RunDatagramCommand(cmd);
+  s.conn.last_failure.Note(r.failure);
   if (r.outcome != DatagramOutcome::kAnswered)
     return Fail(s.conn, DatagramErrCode(r.outcome), FailValue::kZero);
   s.conn.ErrCode = transport::kErrSuccess;

@@ -1,11 +1,14 @@
 #include "camera/device_datagram.h"
 
 #include <atomic>
+#include <cerrno>
+#include <string>
 
 #include "codec/datagram_header.h"
 #include "platform/net/datagram_socket.h"
 #include "platform/sys/clock.h"
 #include "transport/err_code.h"
+#include "transport/failures.h"
 
 namespace camera {
 
@@ -19,17 +22,20 @@ void SetCameraDatagramPort(uint16_t port) { g_datagram_port = port; }
 
 DatagramResult RunDatagramCommand(DatagramCommand& cmd) {
   DatagramResult r;
+  const std::string where = cmd.host + ":" + std::to_string(cmd.port);
   for (int attempt = 0; attempt < cmd.tries; ++attempt) {
     net::DatagramSocket sock;
     sock.UseClock(*cmd.clock);
     if (sock.Create(0, cmd.port, cmd.host) != 0) {
       r.outcome = DatagramOutcome::kSocketFailed;
+      r.failure = transport::DatagramSocketFailed(cmd.host, cmd.port, errno);
       return r;
     }
     if (cmd.rebuild) cmd.rebuild(cmd.frame);
     int len = int(cmd.frame.size());
     if (sock.Send(cmd.frame.data(), len) != 0) {
       r.outcome = DatagramOutcome::kSendFailed;
+      r.failure = transport::FromErrno(session::Cause::kSendFailed, where, errno);
       return r;
     }
     std::vector<uint8_t> answer(cmd.answer_size);
@@ -37,6 +43,7 @@ DatagramResult RunDatagramCommand(DatagramCommand& cmd) {
     int rc = sock.ReceiveFromTarget(answer.data(), len, cmd.wait_s);
     if (rc != 0 && rc != 1) {
       r.outcome = DatagramOutcome::kNoAnswer;
+      r.failure = transport::NoDatagramAnswer(cmd.host, cmd.port, cmd.wait_s);
       sock.Close();
       if (cmd.pause_after_silence) sys::SleepOn(*cmd.clock, kPauseAfterSilenceMs);
       continue;
@@ -46,9 +53,11 @@ DatagramResult RunDatagramCommand(DatagramCommand& cmd) {
     // MAC: it does not belong to the command.
     if (!discovery::DatagramView(answer).Answers(cmd.seq, cmd.mac)) {
       r.outcome = DatagramOutcome::kForeign;
+      r.failure = {session::Cause::kBadAnswer, where, "an answer for another request or camera"};
       return r;
     }
     r.outcome = DatagramOutcome::kAnswered;
+    r.failure = {};
     r.answer = std::move(answer);
     return r;
   }

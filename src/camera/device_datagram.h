@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/sys/clock.h"
+#include "state/failure.h"
 
 namespace camera {
 
@@ -46,6 +47,7 @@ struct DatagramCommand {
 struct DatagramResult {
   DatagramOutcome outcome = DatagramOutcome::kNoAnswer;
   std::vector<uint8_t> answer;  // kAnswered: the bytes received (at least the 18-byte header)
+  session::Failure failure;     // why, when not kAnswered
 };
 
 DatagramResult RunDatagramCommand(DatagramCommand& cmd);

@@ -1,5 +1,6 @@
 #include "camera/realtime.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "platform/sys/clock.h"
 #include "state/mode_wait.h"
 #include "transport/connect.h"
+#include "transport/failures.h"
 
 namespace camera {
 namespace {
@@ -44,8 +46,35 @@ bool EnsureRealTimeLink(RealTimeParts& p) {
   rt.Close();
   // TCP-mode cameras are reached directly, never through the proxy.
   const transport::Target target = transport::Target::Of(p.conn);
-  if (!transport::Connect(rt, target, transport::Route::kDirect, target.connect_timeout_s)) return false;
-  return RunGreeting(rt, p.conn, p.cred);
+  transport::Connected c =
+      transport::Connect(rt, target, transport::Route::kDirect, target.connect_timeout_s);
+  if (!c) {
+    p.conn.last_failure.Note(std::move(c.failure));
+    return false;
+  }
+  session::Failure why;
+  if (RunGreeting(rt, p.conn, p.cred, &why)) return true;
+  p.conn.last_failure.Note(std::move(why));
+  return false;
+}
+
+// "HOST:PORT" of the camera's own port (TCP mode, and the failure reports).
+std::string CameraPeer(const session::Connection& c) {
+  return transport::PeerOf(transport::Target::Of(c), transport::Route::kDirect);
+}
+
+// A read on the real-time connection that brought nothing.
+session::Failure NothingRead(net::SocketClient& rt, const session::Connection& c, int wait_s) {
+  return rt.IsConnected()
+             ? transport::TimedOut(CameraPeer(c),
+                                   "no answer within " + transport::LimitText(int64_t(wait_s) * 1000))
+             : transport::Closed(CameraPeer(c));
+}
+
+// The exchange's failure, or (when it was answered) the answer's.
+session::Failure FailureOf(const transport::Answer& a, const transport::Target& t) {
+  if (!a.answered()) return a.failure();
+  return transport::UnexpectedAnswer(a, transport::PeerOf(t, transport::RouteOf(t)));
 }
 
 int32_t GetRealTimeDataTcp(RealTimeParts& p) {
@@ -53,6 +82,7 @@ int32_t GetRealTimeDataTcp(RealTimeParts& p) {
   net::SocketClient& rt = p.links.realtime;
   if (!EnsureRealTimeLink(p)) return 0;
   if (rt.Send("0111") != 4) {
+    p.conn.last_failure.Note(transport::FromErrno(session::Cause::kSendFailed, CameraPeer(p.conn), errno));
     rt.Close();
     return 0;
   }
@@ -60,6 +90,7 @@ int32_t GetRealTimeDataTcp(RealTimeParts& p) {
   const int wait_s = p.conn.Timeout.load();
   int n = rt.ReceiveOnce(record, rtr::kSize, wait_s);
   if (n <= 0) {
+    p.conn.last_failure.Note(NothingRead(rt, p.conn, wait_s));
     rt.Close();
     return 0;
   }
@@ -95,11 +126,13 @@ int32_t GetRealTimeDataHttp(RealTimeParts& p) {
   transport::Answer a = Exchange(target, p.cred, StateRequest(target.timeout_s * 10));
   if (!a.answered()) {
     p.conn.ErrCode = transport::ErrCodeOf(a.outcome());
+    p.conn.last_failure.Note(a.failure());
     return 0;
   }
   auto line = a.HeaderEnd() && a.Contains("200") ? ParseStateLine(a.text(), true) : std::nullopt;
   if (!line) {
     p.conn.ErrCode = transport::kErrBadAnswer;
+    p.conn.last_failure.Note(FailureOf(a, target));
     return 0;
   }
   Store(p.io, *line);
@@ -138,7 +171,8 @@ std::string SwitchBody(const session::ClockIo& io, SwitchItem item, int32_t valu
 enum class PostResult { kNoAnswer, kNot204, k204 };
 
 // Steps 1-4 of a switch: POST the body; the answer with its header end
-// decides. ErrCode is left alone when nothing (or no header end) came.
+// decides. ErrCode is left alone when nothing (or no header end) came; the
+// cause of a failure is noted either way.
 PostResult PostSwitch(RealTimeParts& p, SwitchItem item, int32_t value, const SwitchRule& rule) {
   transport::Target target = transport::Target::Of(p.conn);
   std::string body = SwitchBody(p.io, item, value);
@@ -146,14 +180,18 @@ PostResult PostSwitch(RealTimeParts& p, SwitchItem item, int32_t value, const Sw
   r.answer_size = rule.answer_size;
   r.idle_limit_100ms = rule.idle_is_100ms ? 1 : target.timeout_s;
   transport::Answer a = Exchange(target, p.cred, r);
-  if (!a.answered() || !a.HeaderEnd()) return PostResult::kNoAnswer;
-  return a.Contains("204") ? PostResult::k204 : PostResult::kNot204;
+  PostResult result = !a.answered() || !a.HeaderEnd() ? PostResult::kNoAnswer
+                      : a.Contains("204")             ? PostResult::k204
+                                                      : PostResult::kNot204;
+  if (result != PostResult::k204) p.conn.last_failure.Note(FailureOf(a, target));
+  return result;
 }
 
 void ReadBack(RealTimeParts& p, const SwitchRule& rule) {
   sys::Sleep(100);
   transport::Target target = transport::Target::Of(p.conn);
   transport::Answer a = Exchange(target, p.cred, StateRequest(rule.idle_is_100ms ? 1 : target.timeout_s));
+  if (!a.answered()) p.conn.last_failure.Note(a.failure());
   if (a.outcome() == transport::Outcome::kConnectFailed) return;
   if (!a.answered()) {
     p.conn.ErrCode = transport::ErrCodeOf(a.outcome());
@@ -161,6 +199,7 @@ void ReadBack(RealTimeParts& p, const SwitchRule& rule) {
   }
   if (!a.HeaderEnd() || !a.Contains("200")) {
     p.conn.ErrCode = transport::kErrBadAnswer;
+    p.conn.last_failure.Note(FailureOf(a, target));
     return;
   }
   if (a.Contains("204")) {
@@ -170,6 +209,7 @@ void ReadBack(RealTimeParts& p, const SwitchRule& rule) {
   auto line = a.Contains("Trigger1=") ? ParseStateLine(a.text(), rule.read_back_image_email) : std::nullopt;
   if (!line) {
     p.conn.ErrCode = transport::kErrBadAnswer;
+    p.conn.last_failure.Note(FailureOf(a, target));
     return;
   }
   Store(p.io, *line);
@@ -181,32 +221,54 @@ bool SwitchOutputTcp(RealTimeParts& p, SwitchItem item, int32_t value) {
   if (!EnsureRealTimeLink(p)) return false;
   const uint8_t output = item == SwitchItem::kIOOut1 ? 1 : 2;
   const uint8_t command[6] = {'0', '0', '0', '2', output, static_cast<uint8_t>(value & 0xFF)};
-  if (rt.SendBlock(command, sizeof command) != sizeof command) return false;
+  if (rt.SendBlock(command, sizeof command) != sizeof command) {
+    p.conn.last_failure.Note(transport::FromErrno(session::Cause::kSendFailed, CameraPeer(p.conn), errno));
+    return false;
+  }
   const int wait_s = p.conn.Timeout.load();
   uint8_t code[4];
-  if (rt.ReceiveExact(code, 4, wait_s) != 4) return false;
+  if (rt.ReceiveExact(code, 4, wait_s) != 4) {
+    p.conn.last_failure.Note(NothingRead(rt, p.conn, wait_s));
+    return false;
+  }
   uint8_t payload[kShortPayload];
   if (std::memcmp(code, "0210", 4) == 0) {
-    if (rt.ReceiveExact(payload, sizeof payload, wait_s) != sizeof payload) return false;
+    if (rt.ReceiveExact(payload, sizeof payload, wait_s) != sizeof payload) {
+      p.conn.last_failure.Note(NothingRead(rt, p.conn, wait_s));
+      return false;
+    }
     (item == SwitchItem::kIOOut1 ? p.io.IOOut1 : p.io.IOOut2) = value;
     return true;
   }
-  if (std::memcmp(code, "0502", 4) == 0) rt.ReceiveExact(payload, sizeof payload, wait_s);
+  const std::string said(reinterpret_cast<const char*>(code), 4);
+  if (said == "0502") {
+    rt.ReceiveExact(payload, sizeof payload, wait_s);
+    p.conn.last_failure.Note(
+        transport::CameraFailed(CameraPeer(p.conn), "the camera refused the switch (0502)"));
+  } else {
+    p.conn.last_failure.Note({session::Cause::kBadAnswer, CameraPeer(p.conn), "answer code " + said});
+  }
   return false;
 }
 
 }  // namespace
 
 int32_t GetRealTimeData(RealTimeParts p) {
+  p.conn.last_failure.Clear();
   if (!session::WaitForSettledMode(p.conn)) {
     p.conn.ErrCode = transport::kErrConnectFailed;
+    transport::NoteUnsettled(p.conn);
     return 0;
   }
   return TcpMode(p.conn) ? GetRealTimeDataTcp(p) : GetRealTimeDataHttp(p);
 }
 
 bool Switch(RealTimeParts p, SwitchItem item, int32_t value) {
-  if (!session::WaitForSettledMode(p.conn)) return true;  // as a failed connect: nothing changes
+  p.conn.last_failure.Clear();
+  if (!session::WaitForSettledMode(p.conn)) {
+    transport::NoteUnsettled(p.conn);
+    return true;  // as a failed connect: nothing changes
+  }
   if (TcpMode(p.conn)) {
     if (item == SwitchItem::kIOOut1 || item == SwitchItem::kIOOut2) return SwitchOutputTcp(p, item, value);
     return true;
@@ -226,7 +288,11 @@ bool Switch(RealTimeParts p, SwitchItem item, int32_t value) {
 }
 
 int32_t SetAlarmAction(RealTimeParts p, SwitchItem item, int32_t value) {
-  if (!session::WaitForSettledMode(p.conn)) return 0;
+  p.conn.last_failure.Clear();
+  if (!session::WaitForSettledMode(p.conn)) {
+    transport::NoteUnsettled(p.conn);
+    return 0;
+  }
   if (TcpMode(p.conn)) return 0;
   PostResult r = PostSwitch(p, item, value, RuleOf(item));
   if (r == PostResult::kNoAnswer) return 0;

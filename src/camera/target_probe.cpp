@@ -1,6 +1,7 @@
 #include "camera/target_probe.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/sys/proxy_settings.h"
 #include "state/mode_wait.h"
 #include "transport/connect.h"
+#include "transport/failures.h"
 #include "transport/request_line.h"
 
 namespace camera {
@@ -42,9 +44,12 @@ void TakeDeviceBody(session::Connection& conn, transport::Answer& answer, size_t
 
 // The probe chooses the route itself: it falls back from the proxy to the
 // camera, and tests the proxy alone.
-bool ConnectDirect(net::SocketClient& c, const session::Connection& conn, int port, int timeout) {
-  return bool(
-      transport::Connect(c, transport::Target::Of(conn).AtPort(port), transport::Route::kDirect, timeout));
+// A connection that counts and fails leaves its cause in last_failure.
+bool ConnectDirect(net::SocketClient& c, session::Connection& conn, int port, int timeout) {
+  transport::Connected r =
+      transport::Connect(c, transport::Target::Of(conn).AtPort(port), transport::Route::kDirect, timeout);
+  if (!r) conn.last_failure.Note(std::move(r.failure));
+  return r.ok;
 }
 bool ConnectProxy(net::SocketClient& c, const session::Connection& conn, int timeout) {
   return bool(transport::Connect(c, transport::Target::Of(conn), transport::Route::kProxy, timeout));
@@ -80,6 +85,9 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
   sys::Clock& clock = *conn.clock;
   const uint32_t sent_at = clock.TickCount();
   if (first.Send(timing) != static_cast<int>(timing.size())) {
+    const transport::Target t = transport::Target::Of(conn).AtPort(web_port);
+    conn.last_failure.Note(transport::FromErrno(session::Cause::kSendFailed,
+                                                transport::PeerOf(t, transport::RouteOf(t)), errno));
     first.Close();
     conn.TCPMode = 0;
     return;
@@ -105,6 +113,7 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
   } else {
     connected = ConnectDirect(*link, conn, web_port, timeout);
   }
+  if (connected) conn.last_failure.Clear();  // a first connect that fell back is not this probe's failure
   if (!connected) {
     conn.TCPMode = 0;
     return;
@@ -114,6 +123,7 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
   request.idle_limit_100ms = conn.Timeout.load() * 10;
   transport::Answer answer = Transact(std::move(link), target, cred, request);
   if (!answer.answered()) {
+    conn.last_failure.Note(answer.failure());
     conn.TCPMode = 0;
     return;
   }
@@ -176,6 +186,7 @@ void ProxyStep(session::Connection& conn, Setter setter) {
 }
 
 void SetRemoteHost(session::Connection& conn, session::Credentials& cred, std::string_view text) {
+  conn.last_failure.Clear();
   ProxyStep(conn, Setter::kRemoteHost);
   sys::Sleep(100);
 
@@ -213,8 +224,12 @@ void SetRemoteHost(session::Connection& conn, session::Credentials& cred, std::s
 }
 
 void SetRemoteWeb(session::Connection& conn, session::Credentials& cred, int32_t web_port) {
+  conn.last_failure.Clear();
   ProxyStep(conn, Setter::kRemoteWeb);
-  if (!session::WaitForSettledMode(conn)) return;
+  if (!session::WaitForSettledMode(conn)) {
+    transport::NoteUnsettled(conn);
+    return;
+  }
   if (web_port == 0) return;
   conn.RemoteWeb = web_port;
   conn.RemotePort = web_port;
@@ -222,8 +237,10 @@ void SetRemoteWeb(session::Connection& conn, session::Credentials& cred, int32_t
 }
 
 int32_t ProbeCamera(session::Connection& conn, session::Credentials& cred) {
+  conn.last_failure.Clear();
   if (!session::WaitForSettledMode(conn)) {
     conn.ErrCode = transport::kErrConnectFailed;
+    transport::NoteUnsettled(conn);
     return 0;
   }
   if (conn.TCPMode.load() == 0) {
@@ -237,6 +254,8 @@ int32_t ProbeCamera(session::Connection& conn, session::Credentials& cred) {
   request.wait_s = target.timeout_s;
   request.extra_connect_s = 5;
   transport::Answer answer = Exchange(target, cred, request);
+  const std::string peer = transport::PeerOf(target, transport::RouteOf(target));
+  conn.last_failure.Note(answer.failure());
   switch (answer.outcome()) {
     case transport::Outcome::kConnectFailed:
       conn.ErrCode = transport::kErrConnectFailed;
@@ -249,6 +268,8 @@ int32_t ProbeCamera(session::Connection& conn, session::Credentials& cred) {
     case transport::Outcome::kAnswered:
       break;
   }
+  if (!answer.HeaderEnd() || answer.Contains("404") || !answer.Contains("200"))
+    conn.last_failure.Note(transport::UnexpectedAnswer(answer, peer));
   if (!answer.HeaderEnd()) {
     conn.ErrCode = transport::kErrBadAnswer;
     return 0;

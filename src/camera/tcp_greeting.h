@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/net/socket_client.h"
 #include "state/connection_state.h"
+#include "state/failure.h"
 
 namespace camera {
 
@@ -15,8 +16,11 @@ inline constexpr size_t kKeyField = 260;     // AuthType 1: DeviceSerialNo, zero
 // user name and password; 1: "0003" + the DeviceSerialNo key; other values
 // answer nothing and go on). Fixed-size reads wait Timeout seconds per read.
 // True when access is granted. On failure the client is closed, except when
-// the camera refuses the "0001" answer: then it is left open.
-bool RunGreeting(net::SocketClient& client, const session::Connection& conn,
-                 const session::Credentials& cred);
+// the "0001" answer gets no grant: then it is left open; *why (when
+// given) says what went wrong: the camera refused the answer or the key
+// (kLoginRefused), sent a code it has no business sending (kBadAnswer), or
+// the greeting was cut short (kTimedOut / kClosed).
+bool RunGreeting(net::SocketClient& client, const session::Connection& conn, const session::Credentials& cred,
+                 session::Failure* why = nullptr);
 
 }  // namespace camera

@@ -1,6 +1,7 @@
 #include "config/config_transfer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "camera/exchange.h"
@@ -13,6 +14,7 @@
 #include "state/mode_wait.h"
 #include "transport/connect.h"
 #include "transport/exchange.h"
+#include "transport/failures.h"
 
 namespace config {
 
@@ -50,12 +52,23 @@ int32_t FailConnect(session::Connection& conn) {
   return 0;
 }
 
+session::Failure Foreign(std::string where) {
+  return {session::Cause::kBadAnswer, std::move(where), "an answer for another request or camera"};
+}
+
+std::string Peer(const transport::Target& t) { return transport::PeerOf(t, transport::RouteOf(t)); }
+
 // --- datagrams (TCPMode 0) ---
 
 int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, uint16_t port) {
   net::DatagramSocket sock;
   sock.UseClock(*conn.clock);
-  if (sock.Create(0, port, conn.m_sHostName.get()) != 0) return FailConnect(conn);
+  const std::string host = conn.m_sHostName.get();
+  const std::string where = host + ":" + std::to_string(port);
+  if (sock.Create(0, port, host) != 0) {
+    conn.last_failure.Note(transport::DatagramSocketFailed(host, port, errno));
+    return FailConnect(conn);
+  }
   const Mac mac = conn.m_byCameraMAC;
   const int wait_s = conn.m_nDatagramTimeout.load();
   std::vector<uint8_t> block(kBlockSize, 0);
@@ -67,12 +80,14 @@ int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, u
       int len = int(request.size());
       if (sock.Send(request.data(), len) != 0) {
         conn.ErrCode = transport::kErrSendFailed;
+        conn.last_failure.Note(transport::FromErrno(session::Cause::kSendFailed, where, errno));
         return 0;
       }
       len = int(answer.size());
       int rc = sock.ReceiveFromTarget(answer.data(), len, wait_s);
       if (rc != 0 && rc != 1) {
         conn.ErrCode = transport::kErrBadAnswer;
+        conn.last_failure.Note(transport::NoDatagramAnswer(host, port, wait_s));
         continue;
       }
       std::span<const uint8_t> got(answer.data(), size_t(len));
@@ -81,27 +96,38 @@ int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, u
       // than being judged on bytes that did not arrive.
       if (got.size() >= kMacMatchBytes && !BelongsTo(got, n, mac)) {
         conn.ErrCode = transport::kErrForeignAnswer;
+        conn.last_failure.Note(Foreign(where));
         return 0;
       }
       if (got.size() < kChunkDatagramSize || !ChecksumHolds(GetU16(got, 18), got.subspan(20, kChunkSize))) {
         conn.ErrCode = kErrChunkChecksum;
+        conn.last_failure.Note({session::Cause::kBadAnswer, where,
+                                "configuration part " + std::to_string(n) + " fails its checksum"});
         continue;
       }
       std::copy_n(got.begin() + 20, kChunkSize, block.begin() + n * kChunkSize);
       conn.ErrCode = transport::kErrSuccess;
+      conn.last_failure.Clear();  // a part that came on a later try
       got_chunk = true;
     }
     if (!got_chunk) return 0;  // ErrCode keeps 15 or 17
   }
   std::copy_n(block.begin(), kImageSize, image.m_byConfig.begin());
-  return BlockChecksumHolds(block) ? kResultDone : 0;
+  if (BlockChecksumHolds(block)) return kResultDone;
+  conn.last_failure.Note({session::Cause::kBadAnswer, where, "the configuration fails its checksum"});
+  return 0;
 }
 
 int32_t WriteByDatagram(session::Connection& conn, std::span<const uint8_t> block, int32_t lMode,
                         int32_t lChange, uint16_t port) {
   net::DatagramSocket sock;
   sock.UseClock(*conn.clock);
-  if (sock.Create(0, port, conn.m_sHostName.get()) != 0) return FailConnect(conn);
+  const std::string host = conn.m_sHostName.get();
+  const std::string where = host + ":" + std::to_string(port);
+  if (sock.Create(0, port, host) != 0) {
+    conn.last_failure.Note(transport::DatagramSocketFailed(host, port, errno));
+    return FailConnect(conn);
+  }
   const Mac mac = conn.m_byCameraMAC;
   const int wait_s = conn.m_nDatagramTimeout.load();
   std::vector<uint8_t> answer(discovery::hdr::kSize);
@@ -113,27 +139,33 @@ int32_t WriteByDatagram(session::Connection& conn, std::span<const uint8_t> bloc
       int len = int(request.size());
       if (sock.Send(request.data(), len) != 0) {
         conn.ErrCode = transport::kErrSendFailed;
+        conn.last_failure.Note(transport::FromErrno(session::Cause::kSendFailed, where, errno));
         return transport::kErrSendFailed;
       }
       len = int(answer.size());
       int rc = sock.ReceiveFromTarget(answer.data(), len, wait_s);
       if (rc != 0 && rc != 1) {
         conn.ErrCode = transport::kErrBadAnswer;
+        conn.last_failure.Note(transport::NoDatagramAnswer(host, port, wait_s));
         result = transport::kErrBadAnswer;
         continue;
       }
       std::span<const uint8_t> got(answer.data(), size_t(len));
       if (got.size() >= kMacMatchBytes && !BelongsTo(got, n, mac)) {
         conn.ErrCode = transport::kErrForeignAnswer;
+        conn.last_failure.Note(Foreign(where));
         return 0;
       }
       // No readable status (too short) counts as a refusal.
       if (got.size() < discovery::hdr::kSize || discovery::DatagramView(got).Status() != 0) {
         conn.ErrCode = kErrChunkRefused;
+        conn.last_failure.Note(
+            transport::CameraFailed(where, "the camera refused configuration part " + std::to_string(n)));
         result = kErrChunkRefused;
         continue;
       }
       conn.ErrCode = transport::kErrSuccess;
+      conn.last_failure.Clear();  // a part taken on a later try
       accepted = true;
     }
     if (!accepted) return result;  // 15 or 16, as ErrCode
@@ -155,11 +187,13 @@ int32_t ReadByHttp(session::Connection& conn, session::Credentials& cred, sessio
   transport::Answer answer = camera::Exchange(target, cred, req);
   if (!answer.answered()) {
     conn.ErrCode = transport::ErrCodeOf(answer.outcome());
+    conn.last_failure.Note(answer.failure());
     return 0;
   }
   std::optional<size_t> length = answer.ContentLength();
   if (!answer.HeaderEnd() || !answer.Contains("200") || !length) {
     conn.ErrCode = transport::kErrBadAnswer;
+    conn.last_failure.Note(transport::UnexpectedAnswer(answer, Peer(target)));
     return 0;
   }
   // The body is read by its length, never past the block: a longer declared
@@ -174,6 +208,9 @@ int32_t ReadByHttp(session::Connection& conn, session::Credentials& cred, sessio
   // a bad answer: the image is not filled with bytes that never came.
   if (got < needed) {
     conn.ErrCode = transport::kErrBadAnswer;
+    conn.last_failure.Note(
+        {session::Cause::kBadAnswer, Peer(target),
+         "a configuration of " + std::to_string(got) + " bytes, " + std::to_string(needed) + " expected"});
     return 0;
   }
   if (old_block) {
@@ -182,7 +219,9 @@ int32_t ReadByHttp(session::Connection& conn, session::Credentials& cred, sessio
     return kResultDone;
   }
   std::copy_n(body.begin(), kImageSize, image.m_byConfig.begin());
-  return BlockChecksumHolds(body) ? kResultDone : 0;
+  if (BlockChecksumHolds(body)) return kResultDone;
+  conn.last_failure.Note({session::Cause::kBadAnswer, Peer(target), "the configuration fails its checksum"});
+  return 0;
 }
 
 // The exchange carries requests of up to 1024 bytes; this POST carries the
@@ -193,13 +232,17 @@ int32_t WriteByHttp(session::Connection& conn, session::Credentials& cred, std::
   const transport::Target target = transport::Target::Of(conn);
   const transport::Route route = transport::RouteOf(target);
   auto link = std::make_unique<net::SocketClient>();
-  if (!transport::Connect(*link, target, route, target.connect_timeout_s)) return FailConnect(conn);
+  if (transport::Connected c = transport::Connect(*link, target, route, target.connect_timeout_s); !c) {
+    conn.last_failure.Note(std::move(c.failure));
+    return FailConnect(conn);
+  }
 
   std::string credential = camera::Credential(cred);
   std::optional<std::string> head =
       camera::BuildHead(target, cred.UserName.get(), credential, "POST", "/CONFIG.CGI", block.size());
   if (!head) {
     conn.ErrCode = transport::kErrSendFailed;
+    conn.last_failure.Note(transport::RequestTooLong(Peer(target)));
     return 0;
   }
   std::vector<uint8_t> wire(head->begin(), head->end());
@@ -211,10 +254,12 @@ int32_t WriteByHttp(session::Connection& conn, session::Credentials& cred, std::
   if (!answer.answered()) {
     conn.ErrCode = answer.outcome() == transport::Outcome::kSendFailed ? transport::kErrSendFailed
                                                                        : transport::kErrBadAnswer;
+    conn.last_failure.Note(answer.failure());
     return 0;
   }
   if (!answer.HeaderEnd() || !answer.Contains("204")) {
     conn.ErrCode = transport::kErrBadAnswer;
+    conn.last_failure.Note(transport::UnexpectedAnswer(answer, Peer(target)));
     return 0;
   }
   return kResultDone;
@@ -257,15 +302,23 @@ std::vector<uint8_t> PrepareBlockToSend(session::ConfigImage& image, int32_t tcp
 
 int32_t GetConfig(session::Connection& conn, session::Credentials& cred, session::ConfigImage& image,
                   uint16_t datagram_port) {
-  if (!session::WaitForSettledMode(conn)) return FailConnect(conn);
+  conn.last_failure.Clear();
+  if (!session::WaitForSettledMode(conn)) {
+    transport::NoteUnsettled(conn);
+    return FailConnect(conn);
+  }
   if (conn.TCPMode.load() == kModeDatagram) return ReadByDatagram(conn, image, datagram_port);
   return ReadByHttp(conn, cred, image);
 }
 
 int32_t SetConfig(session::Connection& conn, session::Credentials& cred, session::ConfigImage& image,
                   int32_t lMode, int32_t lChange, uint16_t datagram_port) {
+  conn.last_failure.Clear();
   std::vector<uint8_t> block = PrepareBlockToSend(image, conn.TCPMode.load());
-  if (!session::WaitForSettledMode(conn)) return FailConnect(conn);
+  if (!session::WaitForSettledMode(conn)) {
+    transport::NoteUnsettled(conn);
+    return FailConnect(conn);
+  }
   // The block was prepared for the mode seen before the wait; a mode that
   // settled during it decides the form, so prepare again for that mode.
   const int32_t mode = conn.TCPMode.load();

@@ -14,6 +14,7 @@
 
 #include "discovery/broadcast_search.h"
 #include "state/connection_state.h"
+#include "state/failure.h"
 
 namespace discovery {
 
@@ -21,6 +22,7 @@ struct SetupResult {
   int32_t err = transport::kErrBadAnswer;  // the ErrCode to store
   int32_t result = 0;                      // pVal
   bool invalid_argument = false;
+  session::Failure failure;  // why it failed (also noted in conn.last_failure)
 };
 
 struct SetAddressArgs {

@@ -13,8 +13,10 @@ Bytes AsBytes(std::string_view s) { return Bytes(reinterpret_cast<const uint8_t*
 
 FrameAnswer Run(const Session4xx& s, const Frame& request) {
   s.conn.ErrCode = -1;
+  s.conn.last_failure.Clear();
   FrameAnswer a = ExchangeFrame(FrameTargetOf(s.conn, s.f4xx), request, s.answer_wait_ms);
   s.conn.ErrCode = ErrCodeOf(a.outcome);
+  s.conn.last_failure.Note(a.failure);
   return a;
 }
 

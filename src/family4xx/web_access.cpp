@@ -33,33 +33,49 @@ Answer WebExchange(const transport::Target& t, const std::optional<std::string>&
   return a;
 }
 
-int32_t FormPost(session::Connection& conn, std::string_view path, const std::string& body) {
+std::string Peer(const transport::Target& t) { return transport::PeerOf(t, transport::RouteOf(t)); }
+
+// `refusal` words what a redirect to the error page means for this form.
+int32_t FormPost(session::Connection& conn, std::string_view path, const std::string& body,
+                 const char* refusal) {
+  conn.last_failure.Clear();
   transport::Target t = transport::Target::Of(conn);
   Answer a = WebExchange(t, BuildFormPost(t, path, body),
                          ReadPolicy::UntilQuiet(kFormAnswerSize - 1, t.timeout_s * 10, t.connect_timeout_s));
   if (!a.answered()) {
     conn.ErrCode = transport::ErrCodeOf(a.outcome());
+    conn.last_failure.Note(a.failure());
     return 0;
   }
   switch (JudgeFormAnswer(a.text())) {
     case FormVerdict::kAccepted:
       return -1;
     case FormVerdict::kRefused:
+      conn.last_failure.Note({session::Cause::kLoginRefused, Peer(t), refusal});
       return 0;
     case FormVerdict::kBadAnswer:
       break;
   }
   conn.ErrCode = transport::kErrBadAnswer;
+  conn.last_failure.Note(transport::UnexpectedAnswer(a, Peer(t)));
   return 0;
 }
 
 // A page fetch: pVal 0 on every failure; only a failed connect sets ErrCode.
 std::optional<Answer> PageFetch(session::Connection& conn, std::string_view path, size_t answer_size) {
+  conn.last_failure.Clear();
   transport::Target t = transport::Target::Of(conn);
   Answer a = WebExchange(t, BuildPageFetch(t, path), ReadPolicy::Exact(answer_size - 1, t.timeout_s),
                          kPageExtraConnectS);
   if (a.outcome() == Outcome::kConnectFailed) conn.ErrCode = transport::kErrConnectFailed;
-  if (!a.answered() || !PageServed(a.text())) return std::nullopt;
+  if (!a.answered()) {
+    conn.last_failure.Note(a.failure());
+    return std::nullopt;
+  }
+  if (!PageServed(a.text())) {
+    conn.last_failure.Note(transport::UnexpectedAnswer(a, Peer(t)));
+    return std::nullopt;
+  }
   return a;
 }
 
@@ -109,11 +125,12 @@ void FillProbeRecord(discovery::DeviceRecord& r, const std::string& host) {
 
 int32_t Login(session::Connection& conn, std::string_view user, std::string_view password) {
   std::string body = "f_CookieValue=" + FormEncode(password) + "&f_LOGIN=" + FormEncode(user);
-  return FormPost(conn, kLoginPath, body);
+  return FormPost(conn, kLoginPath, body, "the camera refused the user name and password");
 }
 
 int32_t AudioOn(session::Connection& conn, std::string_view password) {
-  return FormPost(conn, kAudioOnPath, "f_CookieValue=" + FormEncode(password));
+  return FormPost(conn, kAudioOnPath, "f_CookieValue=" + FormEncode(password),
+                  "the camera refused the password");
 }
 
 int32_t ProbeCamera(session::Connection& conn) {

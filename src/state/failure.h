@@ -38,6 +38,10 @@ class LastFailure {
     f_ = std::move(f);
   }
   void Clear() { Set({}); }
+  // Set, unless f names no cause (an operation stopped on purpose).
+  void Note(Failure f) {
+    if (f.cause != Cause::kNone) Set(std::move(f));
+  }
   Failure Get() const {
     std::lock_guard<std::mutex> lock(mu_);
     return f_;

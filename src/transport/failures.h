@@ -3,7 +3,9 @@
 #pragma once
 #include <string>
 
+#include "state/connection_state.h"
 #include "state/failure.h"
+#include "transport/exchange.h"
 
 namespace transport {
 
@@ -16,6 +18,22 @@ session::Failure Closed(std::string where);
 session::Failure FromErrno(session::Cause cause, std::string where, int errno_value);
 // A request too long for the request buffer, so never sent.
 session::Failure RequestTooLong(std::string where);
+// An answer that came but is not the one the operation expects: an HTTP
+// status 401 is a refused login, anything else a bad answer; detail: the
+// answer's first line.
+session::Failure UnexpectedAnswer(const Answer& a, std::string where);
+// The camera answered that it could not do what was asked.
+session::Failure CameraFailed(std::string where, std::string what);
+// The camera kind (TCPMode) stayed unsettled, so nothing was sent.
+session::Failure ModeUnsettled(std::string where, int waited_ms);
+// A datagram socket towards host:port that could not be opened: the name
+// did not resolve, or the errno of the socket calls.
+session::Failure DatagramSocketFailed(const std::string& host, int port, int errno_value);
+// A datagram request that went unanswered through all its tries.
+session::Failure NoDatagramAnswer(const std::string& host, int port, int wait_s);
+// Notes in conn.last_failure that the camera kind stayed unsettled for the
+// whole wait of session::WaitForSettledMode.
+void NoteUnsettled(session::Connection& conn);
 // The limit as a text: whole seconds as "5 s", anything else as "250 ms".
 std::string LimitText(int64_t ms);
 
