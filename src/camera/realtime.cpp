@@ -243,8 +243,9 @@ bool SwitchOutputTcp(RealTimeParts& p, SwitchItem item, int32_t value) {
   const std::string said(reinterpret_cast<const char*>(code), 4);
   if (said == "0502") {
     rt.ReceiveExact(payload, sizeof payload, wait_s);
-    p.conn.last_failure.Note(
-        transport::CameraFailed(CameraPeer(p.conn), "the camera refused the switch (0502)"));
+    p.conn.last_failure.Note(transport::CameraFailed(
+        CameraPeer(p.conn),
+        "output " + std::to_string(output) + " did not switch (the camera answered 0502)"));
   } else {
     p.conn.last_failure.Note({session::Cause::kBadAnswer, CameraPeer(p.conn), "answer code " + said});
   }
