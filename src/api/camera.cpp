@@ -55,10 +55,10 @@ Status Camera::Impl::StartPlayLocked() {
 
 void Camera::Impl::StopLocked() {
   control->Stop();
-  if (control->video.m_nPlayState.load() != 5) {
-    watch->RecordingClosed();  // the stream's end closed the file
-    watch->Stopped();
-  }
+  // Even when Stop gave up on the stream thread, the Camera no longer plays:
+  // a late picture from it does not make the state "playing" again.
+  watch->Stopped();
+  if (control->rec.RecordingInit.load() == 0) watch->RecordingClosed();  // the stream's end closed the file
 }
 
 Event Camera::Impl::Translate(const win::Message& m) {
