@@ -1,7 +1,6 @@
 // The TCP-mode route of ProbeCamera: a search datagram sent to the camera's
-// own address, whose answer becomes m_byCurrentDevice. Built with the datagram
-// protocol of the discovery code; a default that finds nothing (pVal 0) is
-// linked when that code is absent.
+// own address, whose answer becomes m_byCurrentDevice. Carried out by the
+// discovery code's datagram probe (probe_datagram_default.cpp).
 #pragma once
 #include <cstdint>
 
