@@ -107,7 +107,7 @@ struct RecordingInfo {
 struct Counters {
   uint64_t pictures = 0;    // received, over the Camera's life
   uint64_t bytes = 0;       // JPEG bytes received
-  uint64_t reconnects = 0;  // connections that ended in failure while playing
+  uint64_t reconnects = 0;  // times the stream lost its connection (or got none) and began to retry
   uint64_t motion_events = 0;
 };
 
@@ -145,6 +145,8 @@ class Camera {
   Result<DeviceInfo> Probe();  // the camera's device record
   Result<RealTime> ReadRealTime();
   Status SetOutput(int output /* 1 or 2 */, bool on);
+  // The camera's clock, in its own local time (the day of the week that
+  // TCP-mode cameras keep is set from the date).
   Result<std::chrono::local_seconds> ReadClock();
   Status SetClock(std::chrono::local_seconds time);
 
