@@ -16,7 +16,8 @@ void Line(const char* job, const char* format, va_list args) {
 
 }  // namespace
 
-void CameraOptions::AddTo(std::vector<Option>* opts) {
+void CameraOptions::AddTo(std::vector<Option>* opts, bool with_timeout) {
+  if (with_timeout) opts->push_back({"--timeout", &timeout});
   opts->push_back({"--host", &host});
   opts->push_back({"--user", &user});
   opts->push_back({"--password", &password});
@@ -24,13 +25,17 @@ void CameraOptions::AddTo(std::vector<Option>* opts) {
   opts->push_back({"--quiet", nullptr, &quiet});
 }
 
-bool CameraOptions::Check(const char* job, const char* usage) const {
+bool CameraOptions::Check(const char* job, const char* usage) {
   if (!host || host->empty()) {
     UsageError(job, "--host is required", usage);
     return false;
   }
   if (host->size() > kMaxHost) {
     UsageError(job, "--host is longer than 71 characters", usage);
+    return false;
+  }
+  if (timeout && !ParseLong(*timeout, 1, 3600, &timeout_s)) {
+    UsageError(job, "--timeout wants seconds from 1 to 3600", usage);
     return false;
   }
   if (verbose && quiet) {

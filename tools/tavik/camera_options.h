@@ -26,12 +26,15 @@ using tools::ParseLong;
 using tools::UsageError;
 
 struct CameraOptions {
-  std::optional<std::string> host, user, password;
+  std::optional<std::string> host, user, password, timeout;
   bool verbose = false, quiet = false;
+  long timeout_s = 15;  // the whole job's limit (--timeout), after Check
 
-  void AddTo(std::vector<Option>* opts);
-  // --host given and not too long; false after a usage message.
-  bool Check(const char* job, const char* usage) const;
+  // `with_timeout`: the job takes --timeout S (snapshot bounds itself by --wait).
+  void AddTo(std::vector<Option>* opts, bool with_timeout = true);
+  // --host given and not too long, --timeout a number; false after a usage
+  // message.
+  bool Check(const char* job, const char* usage);
   // The camera to open: user "admin" unless given; the password from
   // --password, else $TAVIK_PASSWORD. Never printed.
   tavik::Target Target() const;

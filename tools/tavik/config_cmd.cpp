@@ -9,6 +9,7 @@
 #include "camera_options.h"
 #include "commands.h"
 #include "config_check.h"
+#include "deadline.h"
 #include "json_writer.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 constexpr char kJob[] = "tavik config";
 constexpr char kUsage[] =
     "usage: tavik config --host HOST [--user U] [--password P] [--json] [--show-passwords]\n"
-    "                    [--set NAME=VALUE ...] [--verbose | --quiet]\n"
+    "                    [--set NAME=VALUE ...] [--timeout S] [--verbose | --quiet]\n"
     "Reads the camera's configuration block and prints every named value. Each --set\n"
     "changes one value (text or number, by the name) and the block is written back.\n"
     "Every value is checked first against its field (a number's range, a text's\n"
@@ -24,6 +25,8 @@ constexpr char kUsage[] =
     "one that does not fit is refused with the limits named and nothing is sent.\n"
     "Secret values print as ******** unless --show-passwords is given. The password\n"
     "may also come from $TAVIK_PASSWORD.\n"
+    "--timeout S gives up after S seconds when the camera does not answer\n"
+    "(default 15).\n"
     "Exit status: 0 done, 1 when the camera could not be read or written (the cause\n"
     "is printed first), 2 on a bad command line or a value that does not fit.\n";
 
@@ -124,6 +127,7 @@ int RunConfigCommand(int argc, char** argv) {
       sets.emplace_back(name, int64_t(std::get<long long>(check.value)));
   }
 
+  jobs::Deadline deadline(kJob, *o.cam.host, std::chrono::seconds(o.cam.timeout_s));
   tavik::Camera c;
   if (!cli::Open(c, o.cam, kJob)) return cli::kFailed;
   if (tavik::Status s = c.ReadConfig(); !s.ok()) return cli::Failed(kJob, s);

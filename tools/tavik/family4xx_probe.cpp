@@ -8,6 +8,7 @@
 #include "api/automation.h"
 #include "api/failure_status.h"
 #include "bstr_text.h"
+#include "deadline.h"
 #include "json_writer.h"
 
 namespace jobs {
@@ -71,6 +72,7 @@ Probed Ask(CGif89a3& c, int frame_port) {
 }  // namespace
 
 int ProbeFamily4xx(const cli::CameraOptions& o, int frame_port, bool json, const char* job) {
+  Deadline deadline(job, *o.host, std::chrono::seconds(o.timeout_s));
   tavik::Camera camera;
   // The 4XX series has no probe of its own: aimed as an HTTP camera, nothing
   // is asked before the frames.

@@ -7,6 +7,7 @@
 
 #include "camera_options.h"
 #include "commands.h"
+#include "deadline.h"
 #include "json_writer.h"
 #include "time_text.h"
 
@@ -15,12 +16,14 @@ namespace {
 constexpr char kJob[] = "tavik io";
 constexpr char kUsage[] =
     "usage: tavik io --host HOST[:PORT] [--user U] [--password P] [--out1 0|1] [--out2 0|1] [--json]\n"
-    "                [--verbose | --quiet]\n"
+    "                [--timeout S] [--verbose | --quiet]\n"
     "Switches the outputs that are given, then reads the camera's real-time data and\n"
     "prints inputs, outputs, the image-upload and image-e-mail switches and the\n"
     "camera's time (ISO 8601 local time). Inputs are reported by cameras in TCP mode\n"
     "only (n/a otherwise). The 4XX series has no inputs or outputs the control\n"
     "speaks. The password may also come from $TAVIK_PASSWORD.\n"
+    "--timeout S gives up after S seconds when the camera does not answer\n"
+    "(default 15).\n"
     "Exit status: 0 done, 1 when reading or switching failed (the cause is printed\n"
     "first; an output that does not read back as asked counts as failed), 2 on a\n"
     "bad command line.\n";
@@ -48,6 +51,7 @@ int RunIoCommand(int argc, char** argv) {
     if (*given[k] && !cli::ParseLong(**given[k], 0, 1, &want[k]))
       return cli::UsageError(kJob, "--out" + std::to_string(k + 1) + " wants 0 or 1", kUsage);
 
+  jobs::Deadline deadline(kJob, *cam.host, std::chrono::seconds(cam.timeout_s));
   tavik::Camera c;
   if (!cli::Open(c, cam, kJob)) return cli::kFailed;
   int rc = cli::kOk;

@@ -8,6 +8,7 @@
 
 #include "camera_options.h"
 #include "commands.h"
+#include "deadline.h"
 #include "family4xx_probe.h"
 #include "json_writer.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr char kJob[] = "tavik probe";
 constexpr char kUsage[] =
     "usage: tavik probe --host HOST[:PORT] [--user U] [--password P] [--json]\n"
-    "                   [--family 4xx [--frame-port N]] [--verbose | --quiet]\n"
+    "                   [--family 4xx [--frame-port N]] [--timeout S] [--verbose | --quiet]\n"
     "Opens the camera, then prints the access mode it settled on (TCPMode: 1 HTTP,\n"
     "0 datagrams and the camera's TCP protocol), the port, and the camera's device\n"
     "record: name, model, location, MAC, firmware/ROM/hardware versions, address,\n"
@@ -25,6 +26,8 @@ constexpr char kUsage[] =
     "--family 4xx asks a 4XX-series camera instead: its device information over the\n"
     "frame protocol on --frame-port (default 5100) and, from its web forms on PORT,\n"
     "its service ports and location.\n"
+    "--timeout S gives up after S seconds when the camera does not answer\n"
+    "(default 15).\n"
     "Exit status: 0 with a device record, 1 without one (the cause is printed\n"
     "first), 2 on a bad command line.\n";
 
@@ -64,6 +67,7 @@ int RunProbeCommand(int argc, char** argv) {
     return cli::UsageError(kJob, "--frame-port wants a port from 1 to 65535, with --family 4xx", kUsage);
   if (family) return jobs::ProbeFamily4xx(cam, int(port_4xx), json, kJob);
 
+  jobs::Deadline deadline(kJob, *cam.host, std::chrono::seconds(cam.timeout_s));
   tavik::Camera c;
   cli::TraceEvents(c, cam, kJob);
   if (!cli::Open(c, cam, kJob)) return cli::kFailed;

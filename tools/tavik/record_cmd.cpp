@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "avi_summary.h"
 #include "camera_options.h"
 #include "commands.h"
+#include "deadline.h"
 #include "json_writer.h"
 #include "output_file.h"
 #include "progress_line.h"
@@ -26,7 +28,7 @@ constexpr char kJob[] = "tavik record";
 constexpr char kUsage[] =
     "usage: tavik record --host HOST[:PORT] [--user U] [--password P] --out FILE.avi\n"
     "                    [--seconds N] [--kbps 50|100|200|400|800|1600] [--motion-only]\n"
-    "                    [--reconnect] [--json] [--verbose | --quiet]\n"
+    "                    [--reconnect] [--json] [--timeout S] [--verbose | --quiet]\n"
     "Plays the live video and records it to FILE.avi for N seconds (default: until\n"
     "stopped). Ctrl-C, SIGTERM or q on the terminal end the recording early; the file\n"
     "is closed properly either way. FILE appears once the recording is closed (an\n"
@@ -39,6 +41,8 @@ constexpr char kUsage[] =
     "Prints the file, its size, the camera's pictures in it, its frames (a time line\n"
     "of 30 a second; empty ones repeat the picture before) and its duration. Progress\n"
     "shows on a terminal. The password may also come from $TAVIK_PASSWORD.\n"
+    "--timeout S gives up after S seconds when the camera does not answer while\n"
+    "the recording starts (default 15).\n"
     "Exit status: 0 recorded (also when stopped early on request), 1 when recording\n"
     "did not start or the stream ended early, 2 on a bad command line.\n";
 
@@ -142,9 +146,13 @@ int RunRecordCommand(int argc, char** argv) {
     return cli::UsageError(kJob, "the path of FILE is too long", kUsage);
   const std::string shown = file->to_stdout() ? "standard output" : *out;
 
+  // The limit covers opening the camera; the start has its own wait below.
+  auto deadline = std::make_unique<jobs::Deadline>(kJob, *cam.host, std::chrono::seconds(cam.timeout_s));
+  deadline->RemoveOnExpiry(file->temp_path());
   tavik::Camera c;
   cli::TraceEvents(c, cam, kJob);
   if (!cli::Open(c, cam, kJob)) return cli::kFailed;
+  deadline.reset();
   jobs::StopRequest stop;
   if (tavik::Status s = c.Play(); !s.ok()) return cli::Failed(kJob, s);
   bool stopped = false;

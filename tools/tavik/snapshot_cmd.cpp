@@ -11,6 +11,7 @@
 
 #include "camera_options.h"
 #include "commands.h"
+#include "deadline.h"
 #include "json_writer.h"
 #include "output_file.h"
 
@@ -25,8 +26,8 @@ constexpr char kUsage[] =
     "control shows it: --rotate turns it (any angle), --mirror flips it left to right,\n"
     "--stamp draws the camera's date and time on it. --raw writes the picture as the\n"
     "camera sent it instead (its JPEG data only; none of the three apply). --wait\n"
-    "bounds the wait for the picture (default 10 s); a refused connection or login\n"
-    "ends it at once. FILE must be a regular file or a new name (not a directory,\n"
+    "bounds the whole job (default 10 s); a refused connection or login ends it at\n"
+    "once. FILE must be a regular file or a new name (not a directory,\n"
     "device, FIFO, socket or symbolic link); it appears whole or not at all. FILE -\n"
     "writes the JPEG to standard output. The password may also come from\n"
     "$TAVIK_PASSWORD.\n"
@@ -46,7 +47,7 @@ int RunSnapshotCommand(int argc, char** argv) {
                                 {"--mirror", nullptr, &mirror},
                                 {"--raw", nullptr, &raw},
                                 {"--json", nullptr, &json}};
-  cam.AddTo(&opts);
+  cam.AddTo(&opts, /*with_timeout=*/false);
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
   if (!cam.Check(kJob, kUsage)) return cli::kUsage;
@@ -66,6 +67,10 @@ int RunSnapshotCommand(int argc, char** argv) {
     return cli::kFailed;
   }
 
+  // --wait bounds the whole job: a camera that never answers is given up at
+  // the same time as one that sends no picture.
+  jobs::Deadline deadline(kJob, *cam.host, std::chrono::seconds(wait_s + 1), std::chrono::seconds(wait_s));
+  deadline.RemoveOnExpiry(file->temp_path());
   tavik::Camera c;
   cli::TraceEvents(c, cam, kJob);
   if (!cli::Open(c, cam, kJob)) return cli::kFailed;

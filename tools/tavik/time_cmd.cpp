@@ -8,6 +8,7 @@
 
 #include "camera_options.h"
 #include "commands.h"
+#include "deadline.h"
 #include "json_writer.h"
 #include "time_text.h"
 
@@ -16,11 +17,13 @@ namespace {
 constexpr char kJob[] = "tavik time";
 constexpr char kUsage[] =
     "usage: tavik time --host HOST[:PORT] [--user U] [--password P] [--json]\n"
-    "                  [--set YYYY-MM-DDThh:mm:ss | --set-now] [--verbose | --quiet]\n"
+    "                  [--set YYYY-MM-DDThh:mm:ss | --set-now] [--timeout S] [--verbose | --quiet]\n"
     "Prints the camera's clock (ISO 8601 local time, 2026-12-24T13:05:09). --set\n"
     "sets it to the given time (a space instead of the T is taken too), --set-now\n"
     "to this computer's local time; the clock is then read back and printed. The\n"
     "password may also come from $TAVIK_PASSWORD.\n"
+    "--timeout S gives up after S seconds when the camera does not answer\n"
+    "(default 15).\n"
     "Exit status: 0 done, 1 when the camera did not take or give the time (the cause\n"
     "is printed first), 2 on a bad command line.\n";
 
@@ -51,6 +54,7 @@ int RunTimeCommand(int argc, char** argv) {
     t = {lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec};
   }
 
+  jobs::Deadline deadline(kJob, *cam.host, std::chrono::seconds(cam.timeout_s));
   tavik::Camera c;
   if (!cli::Open(c, cam, kJob)) return cli::kFailed;
   if (set || set_now) {

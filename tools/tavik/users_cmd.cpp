@@ -7,6 +7,7 @@
 #include "camera_options.h"
 #include "code_page_text.h"
 #include "commands.h"
+#include "deadline.h"
 #include "json_writer.h"
 
 namespace {
@@ -14,11 +15,13 @@ namespace {
 constexpr char kJob[] = "tavik users";
 constexpr char kUsage[] =
     "usage: tavik users --host HOST [--user U] [--password P] [--json] [--show-passwords]\n"
-    "                   [--strict] [--verbose | --quiet]\n"
+    "                   [--strict] [--timeout S] [--verbose | --quiet]\n"
     "                   list | add NAME PASSWORD PRIVILEGE | delete INDEX\n"
     "Account passwords are shown only with --show-passwords. The camera keeps 12 bytes\n"
     "of a name and 8 of a password: add warns when it would cut one, and refuses with\n"
     "--strict. The camera password may also come from $TAVIK_PASSWORD.\n"
+    "--timeout S gives up after S seconds when the camera does not answer\n"
+    "(default 15).\n"
     "Exit status: 0 done, 1 when the camera could not be read or written or has no\n"
     "such account (the cause is printed first), 2 on a bad command line.\n";
 
@@ -92,6 +95,7 @@ int RunUsersCommand(int argc, char** argv) {
     if (!name_fits || !password_fits) return cli::kUsage;
   }
 
+  jobs::Deadline deadline(kJob, *o.cam.host, std::chrono::seconds(o.cam.timeout_s));
   tavik::Camera c;
   if (!cli::Open(c, o.cam, kJob)) return cli::kFailed;
   if (tavik::Status s = c.ReadConfig(); !s.ok()) return cli::Failed(kJob, s);
