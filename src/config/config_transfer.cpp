@@ -60,15 +60,21 @@ std::string Peer(const transport::Target& t) { return transport::PeerOf(t, trans
 
 // --- datagrams (TCPMode 0) ---
 
+// The transfer's socket, on the session's clock; false (the cause noted)
+// when it cannot be opened.
+bool OpenTowardsCamera(session::Connection& conn, net::DatagramSocket& sock, const std::string& host,
+                       uint16_t port) {
+  sock.UseClock(*conn.clock);
+  if (sock.Create(0, port, host) == 0) return true;
+  conn.last_failure.Note(transport::DatagramSocketFailed(host, port, errno));
+  return false;
+}
+
 int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, uint16_t port) {
   net::DatagramSocket sock;
-  sock.UseClock(*conn.clock);
   const std::string host = conn.m_sHostName.get();
   const std::string where = host + ":" + std::to_string(port);
-  if (sock.Create(0, port, host) != 0) {
-    conn.last_failure.Note(transport::DatagramSocketFailed(host, port, errno));
-    return FailConnect(conn);
-  }
+  if (!OpenTowardsCamera(conn, sock, host, port)) return FailConnect(conn);
   const Mac mac = conn.m_byCameraMAC;
   const int wait_s = conn.m_nDatagramTimeout.load();
   std::vector<uint8_t> block(kBlockSize, 0);
@@ -121,13 +127,9 @@ int32_t ReadByDatagram(session::Connection& conn, session::ConfigImage& image, u
 int32_t WriteByDatagram(session::Connection& conn, std::span<const uint8_t> block, int32_t lMode,
                         int32_t lChange, uint16_t port) {
   net::DatagramSocket sock;
-  sock.UseClock(*conn.clock);
   const std::string host = conn.m_sHostName.get();
   const std::string where = host + ":" + std::to_string(port);
-  if (sock.Create(0, port, host) != 0) {
-    conn.last_failure.Note(transport::DatagramSocketFailed(host, port, errno));
-    return FailConnect(conn);
-  }
+  if (!OpenTowardsCamera(conn, sock, host, port)) return FailConnect(conn);
   const Mac mac = conn.m_byCameraMAC;
   const int wait_s = conn.m_nDatagramTimeout.load();
   std::vector<uint8_t> answer(discovery::hdr::kSize);
