@@ -77,4 +77,21 @@ TEST(JobsProgram, CamsimRunsTheFamily4xxCameraWhenAsked) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// The bash completion offers the jobs, and each job's options as its --help
+// lists them.
+TEST(JobsProgram, BashCompletionOffersJobsAndTheirOptions) {
+  if (system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+  const std::string tavik = TAVIK_BIN;
+  auto complete = [&](const std::string& words, int cword) {
+    return Shell("bash -c 'source " TAVIK_COMPLETION "; COMP_WORDS=(" + words + "); COMP_CWORD=" +
+                 std::to_string(cword) + "; _tavik; printf \"%s\\n\" \"${COMPREPLY[@]}\"'");
+  };
+  EXPECT_EQ(complete(tavik + " sn", 1).first, "snapshot\n");
+  EXPECT_EQ(complete(tavik + " s", 1).first, "shell\nsearch\nset-address\nsnapshot\n");
+  const std::string opts = complete(tavik + " snapshot --r", 2).first;
+  EXPECT_EQ(opts, "--raw\n--rotate\n") << opts;
+  EXPECT_EQ(complete(tavik + " record --kbps 4", 3).first, "400\n");
+  EXPECT_EQ(complete(tavik + " users --host h l", 4).first, "list\n");
+}
+
 }  // namespace
