@@ -14,6 +14,7 @@
 
 #include "camsim/camsim.h"
 #include "commands.h"
+#include "transport/wire_trace.h"
 
 namespace {
 
@@ -104,6 +105,23 @@ TEST_F(CameraJobs, ProbeShowsModePortAndDeviceRecord) {
   EXPECT_EQ(r.out.rfind("{\"TCPMode\":1,\"RemotePort\":" + port + ",\"name\":\"camsim\"", 0), 0u) << r.out;
   EXPECT_EQ(r.out.back(), '\n');
   EXPECT_EQ(r.out.find("admin"), std::string::npos);  // the password is never shown
+}
+
+// --verbose shows the exchange line by line, never the credential; --quiet
+// leaves only the data.
+TEST_F(CameraJobs, VerboseShowsRequestsAndAnswersQuietOnlyData) {
+  Ran r = Run(RunTimeCommand, {"--verbose"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::string peer = "127.0.0.1:" + std::to_string(http_->port());
+  EXPECT_NE(r.err.find("tavik time: > " + peer + " GET /"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tavik time: > " + peer + " Authorization: ********\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tavik time: < " + peer + " HTTP/1.0 200"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("YWRtaW46YWRtaW4="), std::string::npos) << "the credential was shown";
+  transport::SetWireTraceSink(nullptr);
+  r = Run(RunRecordCommand, {"--out", Path("q.avi"), "--seconds", "1", "--quiet"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind(Path("q.avi") + ": ", 0), 0u) << r.out;
 }
 
 TEST_F(CameraJobs, IoSwitchesOutputsAndReadsThemBack) {
@@ -258,7 +276,10 @@ TEST(JobUsage, CommandLinesAreCheckedFirst) {
        2},
       {"snapshot rotate range", RunSnapshotCommand, {"--host", "h", "--out", "f.jpg", "--rotate", "400"}, 2},
       {"record help", RunRecordCommand, {"--help"}, 0},
-      {"record seconds not a number", RunRecordCommand, {"--host", "h", "--out", "f.avi", "--seconds", "5s"}, 2},
+      {"record seconds not a number",
+       RunRecordCommand,
+       {"--host", "h", "--out", "f.avi", "--seconds", "5s"},
+       2},
       {"record zero seconds", RunRecordCommand, {"--host", "h", "--out", "f.avi", "--seconds", "0"}, 2},
       {"record other rate",
        RunRecordCommand,

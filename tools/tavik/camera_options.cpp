@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "transport/wire_trace.h"
+
 namespace cli {
 namespace {
 
@@ -58,6 +60,10 @@ tavik::Target CameraOptions::Target() const {
 }
 
 bool Open(tavik::Camera& camera, const CameraOptions& o, const char* job) {
+  if (o.verbose)  // each request and answer line, the credential masked
+    transport::SetWireTraceSink([job](std::string_view line) {
+      std::fprintf(stderr, "%s: %.*s\n", job, int(line.size()), line.data());
+    });
   const tavik::Target t = o.Target();
   Detail(o, job, "opening %s as %s", t.host.c_str(), t.user.c_str());
   if (tavik::Status s = camera.Open(t); !s.ok()) {

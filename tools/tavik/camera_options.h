@@ -48,7 +48,8 @@ bool Open(tavik::Camera& camera, const CameraOptions& o, const char* job);
 int Failed(const char* job, const tavik::Status& status);
 
 // A progress or note line on stderr unless --quiet; with --verbose also the
-// details lines (Detail).
+// details lines (Detail). With --verbose, Open also shows every request and
+// answer line of the camera's exchanges (the credential masked).
 void Note(const CameraOptions& o, const char* job, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void Detail(const CameraOptions& o, const char* job, const char* format, ...)
