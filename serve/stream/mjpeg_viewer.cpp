@@ -10,6 +10,8 @@ namespace {
 
 using namespace http;
 
+constexpr int kSendBuffer = 256 * 1024;
+
 class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
  public:
   MjpegViewer(StreamHandoff c, std::shared_ptr<PictureFeed> feed, std::shared_ptr<ViewerStats> stats,
@@ -21,6 +23,10 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
         label_(std::move(label)) {}
 
   void Start() {
+    // A modest send buffer: a viewer that stops reading holds a few pictures
+    // in the kernel, not megabytes, and is found stuck soon.
+    beast::error_code ignored;
+    conn_.stream.socket().set_option(asio::socket_base::send_buffer_size(kSendBuffer), ignored);
     // The wake only posts; it holds no reference that could end the viewer
     // on the stream thread.
     auto wake = std::make_shared<Wake>();

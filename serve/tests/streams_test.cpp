@@ -1,0 +1,182 @@
+// The live streams as their readers see them: parts that are whole pictures,
+// a viewer that stops reading costs the others nothing and is dropped after
+// the time-out, and ffmpeg reads both views.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/image/jpeg.h"
+#include "serve/tests/camera_fixture.h"
+
+namespace servetest {
+namespace {
+
+using namespace std::chrono_literals;
+namespace asio = serve::http::asio;
+
+// A viewer of stream.mjpeg that parses the parts it reads (or, stalled,
+// reads nothing at all after the head).
+class MjpegReader {
+ public:
+  MjpegReader(uint16_t port, const std::string& target, const std::string& auth) : socket_(io_) {
+    socket_.connect({asio::ip::make_address("127.0.0.1"), port});
+    // A small receive buffer, so a reader that stops is stuck soon.
+    socket_.set_option(asio::socket_base::receive_buffer_size(16 * 1024));
+    std::string req = "GET " + target + " HTTP/1.1\r\nHost: x\r\nAuthorization: " + auth + "\r\n\r\n";
+    asio::write(socket_, asio::buffer(req));
+  }
+
+  // Reads for `d` and returns the whole parts seen in that time.
+  std::vector<std::string> ReadFor(std::chrono::milliseconds d) {
+    std::vector<std::string> parts;
+    auto until = std::chrono::steady_clock::now() + d;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{socket_.native_handle(), POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char buf[65536];
+      boost::system::error_code ec;
+      size_t n = socket_.read_some(asio::buffer(buf), ec);
+      if (ec) {
+        closed_ = true;
+        break;
+      }
+      data_.append(buf, n);
+      Parse(parts);
+    }
+    return parts;
+  }
+  bool closed() const { return closed_; }
+  const std::string& head() const { return head_; }
+
+ private:
+  void Parse(std::vector<std::string>& parts) {
+    if (head_.empty()) {
+      size_t end = data_.find("\r\n\r\n");
+      if (end == std::string::npos) return;
+      head_ = data_.substr(0, end + 4);
+      data_.erase(0, end + 4);
+    }
+    for (;;) {
+      size_t end = data_.find("\r\n\r\n");
+      if (end == std::string::npos) return;
+      std::string h = data_.substr(0, end);
+      size_t at = h.find("Content-Length: ");
+      EXPECT_EQ(h.rfind("--tavikframe\r\nContent-Type: image/jpeg\r\n", 0), 0u) << h;
+      if (at == std::string::npos) return ADD_FAILURE() << "part without Content-Length: " << h;
+      size_t len = std::stoul(h.substr(at + 16));
+      if (data_.size() < end + 4 + len + 2) return;
+      parts.push_back(data_.substr(end + 4, len));
+      EXPECT_EQ(data_.substr(end + 4 + len, 2), "\r\n");
+      data_.erase(0, end + 4 + len + 2);
+    }
+  }
+
+  asio::io_context io_;
+  asio::ip::tcp::socket socket_;
+  std::string data_, head_;
+  bool closed_ = false;
+};
+
+TEST(Streams, PartsAreWholePicturesInBothViews) {
+  CamerasFixture cams;
+  for (const char* cam : {"door", "yard"}) {
+    MjpegReader raw(cams.port(), std::string("/api/cameras/") + cam + "/stream.mjpeg?raw=1", cams.basic());
+    MjpegReader shown(cams.port(), std::string("/api/cameras/") + cam + "/stream.mjpeg", cams.basic());
+    auto raw_parts = raw.ReadFor(1000ms);
+    auto shown_parts = shown.ReadFor(700ms);
+    EXPECT_NE(raw.head().find("Content-Type: multipart/x-mixed-replace; boundary=tavikframe"), std::string::npos);
+    ASSERT_GE(raw_parts.size(), 5u) << cam;
+    ASSERT_GE(shown_parts.size(), 5u) << cam;
+    for (const std::string& p : raw_parts) {
+      bool sent = false;
+      for (size_t i = 0; i < cams.frames()->count(); ++i) sent |= p == cams.frames()->Frame(i);
+      EXPECT_TRUE(sent) << cam << ": a raw part is not the camera's picture";
+    }
+    image::JpegInfo info;
+    ASSERT_EQ(image::ReadJpegInfo(reinterpret_cast<const uint8_t*>(shown_parts[0].data()), shown_parts[0].size(), &info),
+              image::Status::kOk);
+    EXPECT_EQ(info.width, 320);
+  }
+}
+
+TEST(Streams, AStalledViewerSlowsNoOtherAndIsDroppedAfterTheTimeOut) {
+  CameraOptions o;
+  o.fps = 25;
+  o.viewer_timeout = 2s;
+  CamerasFixture cams(o);
+  // The stalled viewer reads nothing after its request.
+  MjpegReader stalled(cams.port(), "/api/cameras/door/stream.mjpeg?raw=1", cams.basic());
+  MjpegReader alone(cams.port(), "/api/cameras/yard/stream.mjpeg?raw=1", cams.basic());
+  size_t baseline = alone.ReadFor(1500ms).size();  // another camera's viewer, as a yardstick of the machine
+  MjpegReader reader(cams.port(), "/api/cameras/door/stream.mjpeg?raw=1", cams.basic());
+  reader.ReadFor(200ms);
+  size_t beside_stalled = reader.ReadFor(1500ms).size();
+  EXPECT_GE(beside_stalled, 25u) << "25 pictures a second, 1.5 s";
+  EXPECT_GE(double(beside_stalled), 0.8 * double(baseline)) << "beside a stalled viewer " << beside_stalled
+                                                            << " parts, alone " << baseline;
+  // The stalled viewer's writes stay stuck: it is dropped after 2 s, and the metrics count it.
+  bool dropped = false;
+  for (int i = 0; i < 60 && !dropped; ++i) {
+    reader.ReadFor(100ms);
+    Reply m = Fetch(cams.port(), "GET", "/metrics", {{"Authorization", cams.basic()}});
+    dropped = m.body.find("tavik_viewers_dropped_total{camera=\"door\",view=\"raw\"} 1") != std::string::npos;
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_GE(reader.ReadFor(500ms).size(), 5u) << "the other viewer plays on";
+}
+
+// Runs a shell command; its standard output.
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(Streams, FfmpegReadsBothViewsWithTheCredentialsInItsUrl) {
+  CamerasFixture cams;
+  for (const char* query : {"", "?raw=1"}) {
+    for (const char* cam : {"door", "yard"}) {
+      std::string url = "http://" + std::string(kWebUser) + ":" + kWebPassword + "@127.0.0.1:" +
+                        std::to_string(cams.port()) + "/api/cameras/" + cam + "/stream.mjpeg" + query;
+      std::string out = Shell("timeout 20 ffmpeg -nostdin -v error -f mpjpeg -i '" + url +
+                            "' -frames:v 10 -f framemd5 - 2>&1");
+      size_t frames = 0;
+      for (size_t at = 0; (at = out.find("\n0,", at)) != std::string::npos; ++at) ++frames;
+      EXPECT_EQ(frames, 10u) << cam << query << ":\n" << out;
+    }
+  }
+}
+
+TEST(Streams, CurlWithoutALoginGets401EverywhereButHealth) {
+  CamerasFixture cams;
+  std::string base = "http://127.0.0.1:" + std::to_string(cams.port());
+  auto status = [&](const std::string& args) {
+    return Shell("curl -s -o /dev/null -w '%{http_code}' --max-time 10 " + args);
+  };
+  EXPECT_EQ(status(base + "/healthz"), "200");
+  for (const char* path : {"/", "/index.html", "/api/cameras", "/api/cameras/door", "/api/cameras/door/frame.jpeg",
+                           "/api/cameras/door/frame.jpeg?raw=1", "/api/cameras/door/stream.mjpeg",
+                           "/api/cameras/door/members/IOOut1", "/api/events", "/metrics"})
+    EXPECT_EQ(status("'" + base + path + "'"), "401") << path;
+  EXPECT_EQ(status("-X PUT -d '{\"value\": 1}' " + base + "/api/cameras/door/members/IOOut1"), "401");
+  // With the login, a still; from another site's page, no state change even with it.
+  std::string login = std::string("-u ") + kWebUser + ":" + kWebPassword + " ";
+  EXPECT_EQ(status(login + base + "/api/cameras/door/frame.jpeg"), "200");
+  EXPECT_EQ(status(login + "-X PUT -H 'Origin: http://evil.example' -d '{\"value\": 1}' " + base +
+                   "/api/cameras/door/members/IOOut1"),
+            "403");
+  EXPECT_EQ(cams.door_state().Io().out1, 0);
+  EXPECT_EQ(status(login + "-X PUT -d '{\"value\": ' " + base + "/api/cameras/door/members/IOOut1"), "400");
+}
+
+}  // namespace
+}  // namespace servetest
