@@ -25,12 +25,16 @@ HostApp::HostApp(Config config)
       server_(
           std::make_unique<http::Server>(*io_, router_, MakeAccessPolicy(auth_), LimitsOf(config_.server))) {
   services_.server = server_.get();
+  services_.discovery = &discovery_;
   AddHealthRoutes(router_, services_);
   AddAuthRoutes(router_, services_);
   AddCameraRoutes(router_, services_);
   AddMemberRoutes(router_, services_);
   AddEventRoutes(router_, services_);
   AddMetricsRoutes(router_, services_);
+  AddConfigRoutes(router_, services_);
+  AddDeviceRoutes(router_, services_);
+  AddDiscoveryRoutes(router_, services_);
   AddPageRoutes(router_, services_);
 }
 
@@ -54,6 +58,7 @@ void HostApp::Stop() {
   stopped_ = true;
   server_->Stop();
   cameras_.StopAll();  // streams end, recordings close; member calls answer no more
+  discovery_.Stop();
   work_.reset();
   io_->stop();
   for (std::thread& t : threads_) t.join();

@@ -14,6 +14,7 @@
 #include "serve/config/config.h"
 #include "serve/events/event_bus.h"
 #include "serve/host/camera_set.h"
+#include "serve/host/serial_worker.h"
 #include "serve/http/router.h"
 #include "serve/http/server.h"
 #include "serve/routes/services.h"
@@ -49,6 +50,7 @@ class HostApp {
   auth::Verifier verifier_;
   auth::Authenticator auth_;
   CameraSet cameras_;  // after the bus: they publish into it until stopped
+  SerialWorker discovery_;
   Services services_;
   http::Router router_;
   std::unique_ptr<http::Server> server_;  // before io_: its socket belongs to it

@@ -10,6 +10,7 @@
 #include "serve/members/host_rules.h"
 #include "serve/members/member_call.h"
 #include "serve/members/secrets.h"
+#include "serve/routes/camera_job.h"
 #include "serve/routes/services.h"
 
 namespace serve {
@@ -65,22 +66,15 @@ void Call(Services& s, const std::shared_ptr<http::Exchange>& ex) {
   if (call->member->kind != control::Kind::kGet)
     log::Info("camera " + cam->config().id + ": " + ex->user() + " " +
               std::string(ex->request().method_string()) + " " + call->member->name);
-  bool queued = cam->Run([ex, call](tavik::Camera& camera) {
+  RunOnCamera(s, ex, [ex, call](CameraHost&, tavik::Camera& camera) {
     std::vector<VARIANT> raw;
     for (auto& a : call->args) raw.push_back(a.get());
     control::InvokeResult r;
-    tavik::internal::WithControl(
-        camera, [&](CGif89a3& control) { r = control::Invoke(control, *call->member, raw); });
+    tavik::internal::WithControl(camera, [&](CGif89a3& control) { r = control::Invoke(control, *call->member, raw); });
     if (auto refusal = RefusalForInvoke(*call->member, r.hr)) return ex->Reply(RefusalResponse(*refusal));
     MaskSecrets(*call->member, r);
     ex->Reply(http::JsonText(http::Status::ok, control::InvokeResultJson(*call->member, r)));
   });
-  if (!queued) {
-    http::Response busy = http::Error(http::Status::service_unavailable,
-                                      "camera '" + cam->config().id + "' has too many calls waiting");
-    busy.set(http::bhttp::field::retry_after, "1");
-    ex->Reply(std::move(busy));
-  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 namespace serve {
 
 class CameraSet;
+class SerialWorker;
 namespace http {
 class Server;
 }
@@ -23,6 +24,7 @@ struct Services {
   EventBus& bus;
   CameraSet* cameras = nullptr;
   http::Server* server = nullptr;
+  SerialWorker* discovery = nullptr;  // LAN searches and address changes, one at a time
 };
 
 // The access rules of every request (login, cross-site refusal).
@@ -36,5 +38,8 @@ void AddCameraRoutes(http::Router& router,
 void AddMemberRoutes(http::Router& router, Services& services);   // /api/cameras/{id}/members/{name}
 void AddEventRoutes(http::Router& router, Services& services);    // /api/events
 void AddMetricsRoutes(http::Router& router, Services& services);  // /metrics
+void AddConfigRoutes(http::Router& router, Services& services);   // /api/config-fields, /api/cameras/{id}/config
+void AddDeviceRoutes(http::Router& router, Services& services);   // /api/cameras/{id}/{device,users,reset,...}
+void AddDiscoveryRoutes(http::Router& router, Services& services);  // /api/discovery/{search,set-address}
 
 }  // namespace serve

@@ -258,3 +258,64 @@ TEST(CamerasEvents, MotionAndConnectionsArriveAsServerSentEvents) {
 
 }  // namespace
 }  // namespace servetest
+
+namespace servetest {
+namespace {
+
+TEST_F(CamerasTest, ConfigurationValuesAreCheckedBeforeAnythingIsWritten) {
+  json fields = json::parse(Call("GET", "/api/config-fields").body);
+  bool sysname = false;
+  for (const json& f : fields)
+    if (f["name"] == "SysName") sysname = f["type"] == "text" && f["max_length"].get<int>() > 0;
+  EXPECT_TRUE(sysname) << fields.dump();
+
+  json before = json::parse(Call("GET", "/api/cameras/door/config").body);
+  EXPECT_EQ(before["values"]["SysName"], "camsim") << before.dump();
+  EXPECT_EQ(before["values"]["SysAdminPassword"], "********");
+
+  Reply ok = Call("PUT", "/api/cameras/door/config",
+                  R"({"values": [{"name": "SysName", "value": "Porch"}, {"name": "SysAdminPassword", "value": "********"}]})");
+  EXPECT_EQ(ok.status, 200) << ok.body;
+  EXPECT_EQ(json::parse(Call("GET", "/api/cameras/door/config").body)["values"]["SysName"], "Porch");
+  EXPECT_TRUE(cams_.door_state().CheckUser("admin", kCameraPassword)) << "the masked password was not written back";
+
+  struct {
+    const char* body;
+    const char* says;
+  } bad[] = {
+      {R"({"values": [{"name": "SysName", "value": "Again"}, {"name": "ImageBrightness", "value": 99999}]})",
+       "ImageBrightness"},
+      {R"({"values": [{"name": "SysName", "value": "this name is far too long for the camera to keep it"}]})",
+       "SysName"},
+      {R"({"values": [{"name": "NoSuchField", "value": 1}]})", "NoSuchField"},
+      {R"({"values": {"SysName": "x"}})", "expected"},
+      {R"({"values": )", "JSON object"},
+  };
+  for (auto& b : bad) {
+    Reply r = Call("PUT", "/api/cameras/door/config", b.body);
+    EXPECT_EQ(r.status, 400) << b.body << ": " << r.body;
+    EXPECT_NE(r.body.find(b.says), std::string::npos) << r.body;
+  }
+  EXPECT_EQ(json::parse(Call("GET", "/api/cameras/door/config").body)["values"]["SysName"], "Porch")
+      << "a refused change writes nothing, not even the values before it";
+}
+
+TEST_F(CamerasTest, UsersAreListedWithoutPasswordsAddedAndDeleted) {
+  json list = json::parse(Call("GET", "/api/cameras/door/users").body);
+  ASSERT_EQ(list["users"].size(), 1u) << list.dump();
+  EXPECT_EQ(list["users"][0]["name"], "admin");
+  EXPECT_EQ(list["users"][0]["password"], "********");
+  EXPECT_EQ(Call("POST", "/api/cameras/door/users", R"({"name": "bob", "password": "pw12", "privilege": 0})").status, 200);
+  EXPECT_TRUE(cams_.door_state().CheckUser("bob", "pw12"));
+  Reply too_long = Call("POST", "/api/cameras/door/users", R"({"name": "a-name-longer-than-twelve", "password": "x"})");
+  EXPECT_EQ(too_long.status, 400) << too_long.body;
+  EXPECT_EQ(Call("DELETE", "/api/cameras/door/users/1").status, 200);
+  EXPECT_FALSE(cams_.door_state().CheckUser("bob", "pw12"));
+  EXPECT_EQ(Call("DELETE", "/api/cameras/door/users/x").status, 400);
+  json dev = json::parse(Call("GET", "/api/cameras/door/device").body);
+  EXPECT_EQ(dev["name"], "camsim") << dev.dump();
+  EXPECT_EQ(dev["mac"], "0.80.194.1.2.3");
+}
+
+}  // namespace
+}  // namespace servetest
