@@ -58,8 +58,8 @@ class Browser:
         self.css("#user").send_keys(user)
         self.driver.find_element(By.ID, "password").send_keys(password)
         self.driver.find_element(By.ID, "login").click()
-        self.wait(lambda d: d.current_url.rstrip("/").endswith(base.split("//")[1]) or "/login" in d.current_url)
-        return "/login" not in self.driver.current_url
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "#view, .login-error"))
+        return not self.driver.find_elements(By.CSS_SELECTOR, ".login-error")
 
     def shot(self, path):
         self.driver.save_screenshot(path)
