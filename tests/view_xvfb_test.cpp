@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,18 +247,33 @@ std::pair<size_t, size_t> LightPixels(const std::string& rgb, int band_rows) {
   return {band, rest};
 }
 
+// A virtual display and a simulated camera at 20 pictures a second.
+class ViewerOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
+    x_ = std::make_unique<Xvfb>();
+    ASSERT_FALSE(x_->display().empty()) << "no free X display";
+    camsim::HttpOptions o;
+    o.video.fps = 20;
+    cam_ = std::make_unique<camsim::HttpCamera>(std::make_shared<camsim::CameraState>(), o);
+  }
+  const std::string& display() const { return x_->display(); }
+  std::string host() const { return "127.0.0.1:" + std::to_string(cam_->port()); }
+
+  std::unique_ptr<Xvfb> x_;
+  std::unique_ptr<camsim::HttpCamera> cam_;
+};
+
 // A wrong password (from TAVIK_PASSWORD, with the default user): the window
 // and standard error say why there is no picture.
-TEST(Viewer, ShowsTheCauseOfAWrongPasswordInTheWindow) {
-  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
-  Xvfb x;
-  ASSERT_FALSE(x.display().empty()) << "no free X display";
-  camsim::HttpCamera cam(std::make_shared<camsim::CameraState>());
+TEST_F(ViewerOnXvfb, ShowsTheCauseOfAWrongPasswordInTheWindow) {
+  camsim::HttpCamera& cam = *cam_;
   const std::string base = ::testing::TempDir() + "tavik_view_wrong_" + std::to_string(getpid());
   const std::string shot = base + ".png", err = base + ".txt";
   pid_t view = Spawn({TAVIK_VIEW_BIN, "--host", "127.0.0.1:" + std::to_string(cam.port()), "--screenshot",
                       shot, "--timeout", "2"},
-                     x.display(), {"TAVIK_PASSWORD=wrong"}, err);
+                     display(), {"TAVIK_PASSWORD=wrong"}, err);
   EXPECT_EQ(WaitChild(view, 20000), 1);  // no picture: the screenshot is taken at the time-out
   const std::string said = ReadText(err);
   EXPECT_NE(said.find("tavik-view: reconnecting: login refused by the camera (wrong user or password)\n"),
@@ -280,13 +296,8 @@ TEST(Viewer, ShowsTheCauseOfAWrongPasswordInTheWindow) {
 
 // A camera that stops sending: the viewer reconnects by itself, says so, and
 // shows pictures again.
-TEST(Viewer, RecoversAfterAStall) {
-  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
-  Xvfb x;
-  ASSERT_FALSE(x.display().empty()) << "no free X display";
-  camsim::HttpOptions o;
-  o.video.fps = 20;
-  camsim::HttpCamera cam(std::make_shared<camsim::CameraState>(), o);
+TEST_F(ViewerOnXvfb, RecoversAfterAStall) {
+  camsim::HttpCamera& cam = *cam_;
   camsim::Faults f;
   f.stall_after_frames = 4;  // each connection: four pictures, then silence
   cam.SetFaults(f);
@@ -294,7 +305,7 @@ TEST(Viewer, RecoversAfterAStall) {
   const std::string shot = base + ".png", err = base + ".txt";
   pid_t view = Spawn({TAVIK_VIEW_BIN, "--host", "127.0.0.1:" + std::to_string(cam.port()), "--screenshot",
                       shot, "--frames", "6", "--timeout", "40"},
-                     x.display(), {"TAVIK_PASSWORD=admin"}, err);
+                     display(), {"TAVIK_PASSWORD=admin"}, err);
   EXPECT_EQ(WaitChild(view, 60000), 0);
   const std::string said = ReadText(err);
   const size_t stalled = said.find("tavik-view: reconnecting: ");
@@ -312,20 +323,15 @@ namespace {
 
 // A quarter turn turns the window with the picture, and snapshots taken in
 // the same second get names of their own.
-TEST(Viewer, QuarterTurnKeepsTheShapeAndSnapshotsNeverOverwrite) {
-  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb not installed";
-  Xvfb x;
-  ASSERT_FALSE(x.display().empty()) << "no free X display";
-  camsim::HttpOptions o;
-  o.video.fps = 20;
-  camsim::HttpCamera cam(std::make_shared<camsim::CameraState>(), o);
+TEST_F(ViewerOnXvfb, QuarterTurnKeepsTheShapeAndSnapshotsNeverOverwrite) {
+  camsim::HttpCamera& cam = *cam_;
   const std::string dir = ::testing::TempDir() + "tavik_view_snaps_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string shot = dir + "/turned.png";
   pid_t view = Spawn({TAVIK_VIEW_BIN, "--host", "127.0.0.1:" + std::to_string(cam.port()), "--screenshot",
                       shot, "--frames", "15", "--keys", "rss", "--snapshots", dir},
-                     x.display(), {"TAVIK_PASSWORD=admin"});
+                     display(), {"TAVIK_PASSWORD=admin"});
   ASSERT_EQ(WaitChild(view, 30000), 0);
   FILE* p = popen(("identify -format '%w %h' " + shot).c_str(), "r");
   char size[64] = {};
