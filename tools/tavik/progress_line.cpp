@@ -12,12 +12,12 @@ ProgressLine::~ProgressLine() {
   if (shown_) std::fputc('\n', stderr);
 }
 
-void ProgressLine::Show(std::chrono::milliseconds elapsed, uint64_t bytes, double rate) {
+void ProgressLine::Show(std::chrono::milliseconds elapsed, uint64_t pictures, uint64_t bytes, double rate) {
   const long s = long(elapsed.count() / 1000);
   if (!tty_ || s == last_second_) return;
   last_second_ = s;
-  std::fprintf(stderr, "\r\033[K%02ld:%02ld recorded, %llu kB, %.1f pictures/s", s / 60, s % 60,
-               (unsigned long long)(bytes / 1024), rate);
+  std::fprintf(stderr, "\r\033[K%02ld:%02ld recorded, %llu pictures, %llu kB, %.1f pictures/s", s / 60,
+               s % 60, (unsigned long long)pictures, (unsigned long long)(bytes / 1024), rate);
   std::fflush(stderr);
   shown_ = true;
 }

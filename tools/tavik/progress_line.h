@@ -1,5 +1,5 @@
 // One line of progress on a terminal, rewritten in place about once a
-// second ("00:12 recorded, 148 kB, 9.8 pictures/s"). Shows nothing when
+// second ("00:12 recorded, 118 pictures, 148 kB, 9.8 pictures/s"). Shows nothing when
 // standard error is not a terminal, so logs and pipes keep only the
 // messages. The destructor ends the line.
 #pragma once
@@ -16,7 +16,7 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  void Show(std::chrono::milliseconds elapsed, uint64_t bytes, double pictures_per_second);
+  void Show(std::chrono::milliseconds elapsed, uint64_t pictures, uint64_t bytes, double pictures_per_second);
   // A message of its own line, between progress lines (on a terminal or not).
   void Note(const std::string& text);
 

@@ -107,7 +107,7 @@ Outcome RecordUntilDone(tavik::Camera& c, long secs, bool reconnect, jobs::StopR
       if (!waiting) progress.Note(what + "; waiting for the camera (--reconnect)");
       waiting = true;
     }
-    progress.Show(elapsed, rec.bytes_written, c.frame_rate());
+    progress.Show(elapsed, rec.pictures, rec.bytes_written, c.frame_rate());
     std::this_thread::sleep_for(kStep);
   }
 }
