@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "camsim/camsim.h"
+#include "camsim/family4xx_camera.h"
 #include "commands.h"
+#include "support/scripted_peer.h"
 #include "transport/wire_trace.h"
 
 namespace {
@@ -122,6 +124,33 @@ TEST_F(CameraJobs, VerboseShowsRequestsAndAnswersQuietOnlyData) {
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind(Path("q.avi") + ": ", 0), 0u) << r.out;
+}
+
+// A 4XX-series camera through probe --family 4xx: the frame protocol's device
+// information, the web forms' ports and location; a frame port that refuses
+// is named.
+TEST(Family4xxJobs, ProbeAsksTheFramesAndTheForms) {
+  camsim::Family4xxCamera cam;
+  const std::string host = "127.0.0.1:" + std::to_string(cam.web_port());
+  Ran r = RunJob(RunProbeCommand, {"--host", host, "--family", "4xx", "--frame-port",
+                                   std::to_string(cam.frame_port()), "--json"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(
+      r.out.rfind(
+          "{\"family\":\"4xx\",\"name\":\"camsim-4xx\",\"mac\":\"0.80.194.4.5.6\",\"ip\":\"127.0.0.1\"", 0),
+      0u)
+      << r.out;
+  EXPECT_NE(r.out.find("\"location\":\"camsim lobby\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"control_port\":5000,\"stream_port\":5001,\"frame_port\":5100"), std::string::npos)
+      << r.out;
+
+  const uint16_t refused = testsupport::UnusedPort();
+  r = RunJob(RunProbeCommand, {"--host", host, "--family", "4xx", "--frame-port", std::to_string(refused)});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "tavik probe: connection refused by 127.0.0.1:" + std::to_string(refused) + "\n");
+  r = RunJob(RunIoCommand, {"--host", host, "--family", "4xx"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.err.rfind("tavik io: the 4XX series has no inputs or outputs", 0), 0u) << r.err;
 }
 
 TEST_F(CameraJobs, IoSwitchesOutputsAndReadsThemBack) {
