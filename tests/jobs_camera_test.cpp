@@ -246,6 +246,28 @@ TEST_F(CameraJobs, RecordWritesAnAviThatFfprobeReads) {
             "msmpeg4v3," + std::to_string(frames) + "," + std::to_string(pictures) + "\n");
 }
 
+// A stream that drops during the recording: the pictures so far are kept,
+// the job warns and fails; with --reconnect it waits for the camera and
+// records on.
+TEST_F(CameraJobs, RecordWarnsWhenTheStreamDropsOrGoesOnWithReconnect) {
+  camsim::Faults f;
+  f.drop_after_frames = 5;  // each connection: five pictures, then cut in the middle of one
+  http_->SetFaults(f);
+  Ran r = Run(RunRecordCommand, {"--out", Path("drop.avi"), "--seconds", "4"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("tavik record: warning: the recording ended early: the picture stream dropped"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.rfind(Path("drop.avi") + ": ", 0), 0u) << r.out;  // what was recorded is kept
+  EXPECT_TRUE(fs::exists(Path("drop.avi")));
+
+  r = Run(RunRecordCommand, {"--out", Path("on.avi"), "--seconds", "4", "--reconnect", "--json"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.err.find("waiting for the camera (--reconnect)"), std::string::npos) << r.err;
+  const long pictures = std::atol(r.out.substr(r.out.find("\"pictures\":") + 11).c_str());
+  EXPECT_GT(pictures, 5) << r.out;  // pictures from more than one connection
+}
+
 TEST_F(CameraJobs, RecordThatCannotStartSaysWhy) {
   const auto t0 = std::chrono::steady_clock::now();
   Ran r = Run(RunRecordCommand, {"--out", Path("missing/clip.avi"), "--seconds", "1"});
