@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "mail_smtp_server.h"
+#include "test_ca.h"
 
 namespace {
 
@@ -68,6 +69,35 @@ TEST(MailJob, ReportsWhyAMailWasNotSent) {
   r = Mail({"--server", server.address(), "--from", "cam@example.org", "--to", "a@example.org"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("not sent: "), std::string::npos) << r.err;
+}
+
+// --tls starttls with --ca-file: delivered to a server whose certificate the
+// CA signed, refused (and said so) for one it did not; bad TLS options are
+// usage errors.
+TEST(MailJob, StartTlsVerifiesTheServer) {
+  testca::TestCa ca;
+  setenv("TAVIK_MAIL_PASSWORD", "s3cret!", 1);
+  for (const char* who : {"server", "rogue"}) {
+    SmtpServer server({"--login", "camuser", "--password", "s3cret!", "--tls", "starttls", "--cert", ca.cert(who),
+                       "--key", ca.key(who)});
+    Ran r = Mail({"--server", server.address(), "--from", "cam@example.org", "--to", "a@example.org", "--login",
+                  "camuser", "--tls", "starttls", "--ca-file", ca.ca()});
+    if (std::string(who) == "server") {
+      EXPECT_EQ(r.rc, 0) << r.err;
+      EXPECT_EQ(server.WaitLine("MESSAGE", 10000), "MESSAGE 0");
+    } else {
+      EXPECT_EQ(r.rc, 1);
+      EXPECT_NE(r.err.find("not sent: TLS failed"), std::string::npos) << r.err;
+      EXPECT_FALSE(server.File(0, "eml"));
+    }
+  }
+  unsetenv("TAVIK_MAIL_PASSWORD");
+  EXPECT_EQ(Mail({"--server", "127.0.0.1", "--from", "a@b", "--to", "c@d", "--tls", "ssl"}).rc, 2);
+  EXPECT_EQ(Mail({"--server", "127.0.0.1", "--from", "a@b", "--to", "c@d", "--ca-file", ca.ca()}).rc, 2);
+  EXPECT_EQ(Mail({"--server", "127.0.0.1", "--from", "a@b", "--to", "c@d", "--tls", "smtps", "--ca-file",
+                  "/nonexistent/ca.pem"})
+                .rc,
+            2);
 }
 
 }  // namespace

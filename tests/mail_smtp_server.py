@@ -3,6 +3,7 @@
 ephemeral port.
 
     mail_smtp_server.py OUTDIR [--login NAME --password PW] [--refuse ADDR ...]
+                       [--tls starttls|smtps --cert FILE --key FILE]
 
 Prints "PORT <n>" once it listens, then for every message it takes
 "MESSAGE <k>" after writing into OUTDIR:
@@ -14,7 +15,9 @@ Prints "PORT <n>" once it listens, then for every message it takes
   <k>.att.name  / <k>.att.data  the attachment's file name and decoded bytes
 and "AUTH ok <name>" / "AUTH fail <name>" for every login attempt. With
 --login, mail is taken only after a successful AUTH. Addresses given with
---refuse are refused at RCPT TO. Ends on SIGTERM.
+--refuse are refused at RCPT TO. With --tls the server offers STARTTLS (and
+takes no mail before it) or speaks TLS from the first byte, with the given
+certificate. Ends on SIGTERM.
 """
 import argparse
 import asyncio
@@ -24,6 +27,7 @@ import logging
 import os
 import signal
 import socket
+import ssl
 import sys
 import warnings
 
@@ -88,7 +92,14 @@ def main():
     ap.add_argument("--login")
     ap.add_argument("--password")
     ap.add_argument("--refuse", nargs="*", default=[])
+    ap.add_argument("--tls", choices=["starttls", "smtps"])
+    ap.add_argument("--cert")
+    ap.add_argument("--key")
     args = ap.parse_args()
+    context = None
+    if args.tls:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         name = auth_data.login.decode("latin-1")
@@ -106,11 +117,15 @@ def main():
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
 
+    starttls = args.tls == "starttls"
+
     def factory():
         return SMTP(handler, hostname="mailtest.local", authenticator=authenticator,
-                    auth_require_tls=False, auth_required=args.login is not None)
+                    auth_require_tls=False, auth_required=args.login is not None,
+                    tls_context=context if starttls else None, require_starttls=starttls)
 
-    server = loop.run_until_complete(loop.create_server(factory, sock=sock))
+    server = loop.run_until_complete(
+        loop.create_server(factory, sock=sock, ssl=context if args.tls == "smtps" else None))
     say("PORT %d" % sock.getsockname()[1])
     loop.add_signal_handler(signal.SIGTERM, loop.stop)
     try:

@@ -42,6 +42,8 @@ HRESULT CGif89a3::Send() {
   job.text = mail.MessageText.get();
   job.attachment_path = mail.Attachments.get();
   job.attachment_count = mail.AttachmentCount.load();
+  job.security = static_cast<mail::Security>(mail.m_nMailSecurity.load());
+  job.ca_file = mail.m_sMailCaFile.get();
   mail.sender.Submit(std::move(job));
   return S_OK;
 }

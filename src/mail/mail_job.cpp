@@ -37,6 +37,9 @@ Outcome Prepare(const MailJob& job, std::string* from, std::vector<std::string>*
     parts.attachment = std::move(*bytes);
     parts.attachment_name = AttachmentName(job.attachment_path);
     if (parts.attachment_name.empty()) parts.attachment_name = "attachment";
+  } else if (!job.attachment_name.empty()) {
+    parts.attachment = job.attachment_data;
+    parts.attachment_name = AttachmentName(job.attachment_name);
   }
 
   auto sender = EnvelopeAddress(CutAtLineBreak(job.from));
@@ -70,6 +73,7 @@ Outcome RunMailJob(const MailJob& job, SmtpClient& client) {
   Outcome o = Prepare(job, &from, &rcpts, &data, &server);
   if (o != Outcome::kSent) return o;
 
+  client.SetSecurity(job.security, job.ca_file);
   client.SetConnectTimeout(job.connect_timeout_s);
   client.SetReceiveTimeout(job.receive_timeout_s);
   o = client.Connect(server->host, server->port, job.local_name);

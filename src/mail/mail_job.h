@@ -21,6 +21,11 @@ struct MailJob {
   std::string from, send_to, subject, text;
   std::string attachment_path;  // Attachments; empty: no attachment
   int32_t attachment_count = 0;
+  // An attachment held in memory (a host's motion picture), used when
+  // attachment_path is empty and the name is not.
+  std::string attachment_name, attachment_data;
+  Security security = Security::kNone;  // the control's own mail: plain SMTP
+  std::string ca_file;                  // empty: the system's CA store
 
   MailJob() = default;
   MailJob(MailJob&&) = default;

@@ -16,6 +16,7 @@ enum class Outcome {
   kMessageRefused,        // DATA or the message was refused
   kTimedOut,              // a server reply did not come in time
   kConnectionLost,        // the server closed, a send failed, or a reply was no reply
+  kTlsFailed,             // TLS was asked for and the server offered none, or its certificate is not trusted
   kCancelled,             // the session went away during the mail
 };
 

@@ -41,6 +41,8 @@ const char* OutcomeName(Outcome o) {
       return "connection lost";
     case Outcome::kCancelled:
       return "cancelled";
+    case Outcome::kTlsFailed:
+      return "TLS failed";
   }
   return "?";
 }
@@ -59,10 +61,16 @@ void SmtpClient::SetLogin(std::string login_b64, std::string password_b64) {
   password_ = std::move(password_b64);
 }
 
+void SmtpClient::SetSecurity(Security security, std::string ca_file) {
+  security_ = security;
+  ca_file_ = std::move(ca_file);
+}
+
 Outcome SmtpClient::SendRaw(std::string_view bytes) {
   if (aborted_) return Outcome::kCancelled;
-  size_t sent = sock_.SendBlock(bytes.data(), bytes.size());
-  if (sent == bytes.size()) return Outcome::kSent;
+  const bool sent = tls_.active() ? tls_.Send(bytes, net::SocketClient::kIoTimeoutMs)
+                                  : sock_.SendBlock(bytes.data(), bytes.size()) == bytes.size();
+  if (sent) return Outcome::kSent;
   broken_ = true;
   return aborted_ ? Outcome::kCancelled : Outcome::kConnectionLost;
 }
@@ -82,12 +90,8 @@ Outcome SmtpClient::ReadReply(int timeout_s, int* code, bool record) {
       broken_ = true;
       return Outcome::kTimedOut;
     }
-    pollfd p{sock_.Handle(), POLLIN, 0};
-    if (p.fd < 0) return Outcome::kConnectionLost;
-    int n = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 60000)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) continue;
-    int got = n < 0 ? -1 : sock_.ReceiveOnce(buf, sizeof buf, 0);
+    int got = ReceiveSome(buf, sizeof buf, static_cast<int>(std::min<int64_t>(left, 60000)));
+    if (got == 0) continue;
     if (got <= 0) {
       broken_ = true;
       return aborted_ ? Outcome::kCancelled : Outcome::kConnectionLost;
@@ -102,6 +106,25 @@ Outcome SmtpClient::ReadReply(int timeout_s, int* code, bool record) {
   *code = reply_.code();
   if (record) last_reply_ = reply_.last_line();
   return Outcome::kSent;
+}
+
+int SmtpClient::ReceiveSome(uint8_t* buf, size_t size, int timeout_ms) {
+  if (tls_.active()) return tls_.Receive(buf, size, timeout_ms);
+  pollfd p{sock_.Handle(), POLLIN, 0};
+  if (p.fd < 0) return -1;
+  int n = poll(&p, 1, timeout_ms);
+  if (n < 0 && errno == EINTR) return 0;
+  if (n == 0) return 0;
+  int got = n < 0 ? -1 : sock_.ReceiveOnce(buf, size, 0);
+  return got == 0 ? -1 : got;
+}
+
+Outcome SmtpClient::StartTls(std::string_view host) {
+  std::string error;
+  if (tls_.Start(sock_.Handle(), host, ca_file_, receive_timeout_s_ * 1000, &error)) return Outcome::kSent;
+  broken_ = true;
+  last_reply_ = "TLS: " + error;
+  return aborted_ ? Outcome::kCancelled : Outcome::kTlsFailed;
 }
 
 Outcome SmtpClient::Command(std::string_view line, int* code) {
@@ -131,12 +154,31 @@ Outcome SmtpClient::Connect(std::string_view host, int port, std::string_view lo
   if (rc != 0) return Outcome::kConnectFailed;
 
   int code = 0;
-  Outcome o = ReadReply(receive_timeout_s_, &code);
+  Outcome o = Outcome::kSent;
+  if (security_ == Security::kImplicit && (o = StartTls(host)) != Outcome::kSent) return o;
+  o = ReadReply(receive_timeout_s_, &code);
   if (o != Outcome::kSent) return o;
   if (code != 220) return Outcome::kConnectFailed;
   const std::string name(local_name);
   o = Command("EHLO " + name, &code);
   if (o != Outcome::kSent) return o;
+  if (security_ == Security::kStartTls) {
+    // Never on in plain text when TLS was asked for.
+    if (code != 250 || !reply_.HasKeyword("STARTTLS")) {
+      last_reply_ = "TLS: the server offers no STARTTLS";
+      return Outcome::kTlsFailed;
+    }
+    o = Command("STARTTLS", &code);
+    if (o != Outcome::kSent) return o;
+    if (code != 220) return Outcome::kTlsFailed;
+    // Whatever came in plain text after the answer is not the server's word.
+    reply_ = SmtpReplyReader();
+    have_reply_ = false;
+    if ((o = StartTls(host)) != Outcome::kSent) return o;
+    o = Command("EHLO " + name, &code);
+    if (o != Outcome::kSent) return o;
+    return code == 250 ? Outcome::kSent : Outcome::kConnectFailed;
+  }
   if (code == 250) return Outcome::kSent;
   o = Command("HELO " + name, &code);
   if (o != Outcome::kSent) return o;
@@ -191,6 +233,7 @@ void SmtpClient::Close() {
     if (SendRaw("QUIT\r\n") == Outcome::kSent)
       ReadReply(std::min(receive_timeout_s_, kQuitWaitS), &code, false);
   }
+  tls_.Close();
   {
     std::lock_guard<std::mutex> lock(mu_);
     sock_.Close();

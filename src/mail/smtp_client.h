@@ -3,6 +3,11 @@
 // authenticates with AUTH LOGIN (RFC 4954) when a login is set, then runs one
 // transaction: MAIL FROM, RCPT TO for each recipient, DATA; Close says QUIT.
 //
+// Security: plain SMTP by default, as the control speaks it; STARTTLS after
+// the greeting (never going on in plain text when the server offers none) or
+// TLS from the first byte (SMTPS), each verifying the server's certificate
+// (TlsSession).
+//
 // Threads: one thread runs the exchange; Abort may be called from any other
 // thread: it ends the wait or send in progress at once and makes every later
 // call fail with kCancelled (it is for the owner's destruction).
@@ -16,9 +21,12 @@
 
 #include "mail/outcome.h"
 #include "mail/smtp_reply.h"
+#include "mail/tls_session.h"
 #include "platform/net/socket_client.h"
 
 namespace mail {
+
+enum class Security { kNone, kStartTls, kImplicit };
 
 class SmtpClient {
  public:
@@ -34,6 +42,9 @@ class SmtpClient {
   // Seconds; 0 or less leaves the current value.
   void SetConnectTimeout(int seconds);
   void SetReceiveTimeout(int seconds);
+
+  // For the next Connect. An empty ca_file: the system's CA store.
+  void SetSecurity(Security security, std::string ca_file = {});
 
   // Opens the connection, reads the greeting and greets as local_name.
   // kSent stands for "connected and greeted" here.
@@ -65,8 +76,14 @@ class SmtpClient {
   Outcome Command(std::string_view line, int* code);
   Outcome ReadReply(int timeout_s, int* code, bool record = true);
   Outcome SendRaw(std::string_view bytes);
+  // Waits up to timeout_ms: bytes read, 0 on time-out, -1 closed or failed.
+  int ReceiveSome(uint8_t* buf, size_t size, int timeout_ms);
+  Outcome StartTls(std::string_view host);
 
   net::SocketClient sock_;
+  TlsSession tls_;
+  Security security_ = Security::kNone;
+  std::string ca_file_;
   std::mutex mu_;  // guards the socket's opening and closing against Abort
   std::atomic<bool> aborted_{false};
   SmtpReplyReader reply_;

@@ -23,6 +23,9 @@ SmtpReplyReader::State SmtpReplyReader::Parse() {
     if (scanned_ > kMaxReply) return State::kBad;
     if (line.size() < 3 || !IsDigit(line[0]) || !IsDigit(line[1]) || !IsDigit(line[2])) return State::kBad;
     if (line.size() > 3 && line[3] != ' ' && line[3] != '-') return State::kBad;
+    for (size_t i = 4; i < line.size() && line[i] != ' '; ++i)
+      keywords_ += line[i] >= 'a' && line[i] <= 'z' ? char(line[i] - 'a' + 'A') : line[i];
+    keywords_ += '\n';
     if (line.size() > 3 && line[3] == '-') continue;
     code_ = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
     last_line_.assign(line);
@@ -31,11 +34,19 @@ SmtpReplyReader::State SmtpReplyReader::Parse() {
   }
 }
 
+bool SmtpReplyReader::HasKeyword(std::string_view keyword) const {
+  std::string want(1, '\n');
+  for (char c : keyword) want += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+  want += '\n';
+  return ('\n' + keywords_).find(want) != std::string::npos;
+}
+
 void SmtpReplyReader::Next() {
   buf_.erase(0, scanned_);
   scanned_ = 0;
   code_ = 0;
   last_line_.clear();
+  keywords_.clear();
   done_ = false;
 }
 

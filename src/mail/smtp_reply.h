@@ -25,12 +25,16 @@ class SmtpReplyReader {
 
   int code() const { return code_; }
   const std::string& last_line() const { return last_line_; }
+  // True when a line of the finished reply says `keyword` (an EHLO
+  // extension such as "STARTTLS"), case aside.
+  bool HasKeyword(std::string_view keyword) const;
 
  private:
   std::string buf_;
   size_t scanned_ = 0;  // bytes of buf_ already cut into lines of this reply
   int code_ = 0;
   std::string last_line_;
+  std::string keywords_;  // each line's first word after the code, upper case, '\n' after each
   bool done_ = false;
 };
 

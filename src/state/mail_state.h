@@ -22,6 +22,11 @@ struct MailState {
   std::atomic<int32_t> AttachmentCount{0};          // stored only
   std::atomic<int32_t> m_lMailReceiveTimeout{100};  // seconds per server reply
   std::atomic<int32_t> m_nMailPort{25};             // when MailServer names no port
+  // TLS for hosts that ask for it (no member sets them: the control's own
+  // mail stays plain SMTP): a mail::Security, and the CA certificates to
+  // verify the server against (empty: the system's store).
+  std::atomic<int32_t> m_nMailSecurity{0};
+  FixedText<260> m_sMailCaFile;
   // Declared last, so it is destroyed first: it stops and joins the worker.
   mail::MailSender sender;
 };
