@@ -78,10 +78,10 @@ TEST(MailJob, StartTlsVerifiesTheServer) {
   testca::TestCa ca;
   setenv("TAVIK_MAIL_PASSWORD", "s3cret!", 1);
   for (const char* who : {"server", "rogue"}) {
-    SmtpServer server({"--login", "camuser", "--password", "s3cret!", "--tls", "starttls", "--cert", ca.cert(who),
-                       "--key", ca.key(who)});
-    Ran r = Mail({"--server", server.address(), "--from", "cam@example.org", "--to", "a@example.org", "--login",
-                  "camuser", "--tls", "starttls", "--ca-file", ca.ca()});
+    SmtpServer server({"--login", "camuser", "--password", "s3cret!", "--tls", "starttls", "--cert",
+                       ca.cert(who), "--key", ca.key(who)});
+    Ran r = Mail({"--server", server.address(), "--from", "cam@example.org", "--to", "a@example.org",
+                  "--login", "camuser", "--tls", "starttls", "--ca-file", ca.ca()});
     if (std::string(who) == "server") {
       EXPECT_EQ(r.rc, 0) << r.err;
       EXPECT_EQ(server.WaitLine("MESSAGE", 10000), "MESSAGE 0");

@@ -37,9 +37,9 @@ constexpr size_t kMaxSetting = 259;
 
 int RunMailCommand(int argc, char** argv) {
   std::optional<std::string> server, from, to, subject, text, attach, login, wait, tls, ca_file;
-  std::vector<cli::Option> opts{{"--server", &server},   {"--from", &from},      {"--to", &to},
-                                {"--subject", &subject}, {"--text", &text},      {"--attach", &attach},
-                                {"--login", &login},     {"--wait", &wait},      {"--tls", &tls},
+  std::vector<cli::Option> opts{{"--server", &server},   {"--from", &from}, {"--to", &to},
+                                {"--subject", &subject}, {"--text", &text}, {"--attach", &attach},
+                                {"--login", &login},     {"--wait", &wait}, {"--tls", &tls},
                                 {"--ca-file", &ca_file}};
   if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
     return rc == cli::kHelpShown ? cli::kOk : rc;
