@@ -10,7 +10,7 @@
 namespace record {
 namespace {
 
-constexpr int kIoBufferSize = 1 << 16;
+constexpr int kIoBufferSize = 1 << 20;
 
 struct SinkState {
   int fd;
@@ -73,6 +73,7 @@ WriteStatus AvOutput::Create(const std::string& path, const char* format, std::u
     return {WriteError::kCodec, "out of memory"};
   }
   o->fmt_->pb = o->io_;
+  o->fmt_->flush_packets = 0;  // our own hand-over rule, not a write a packet
   *out = std::move(o);
   return WriteStatus::Ok();
 }
@@ -95,6 +96,7 @@ WriteStatus AvOutput::Sync(const char* what) {
   if (sink_.error) return WriteStatus::FromErrno(sink_.error, std::string(what) + " " + path_);
   if (io_->error < 0) return {WriteError::kFileError, std::string(what) + " " + path_ + ": muxer error"};
   good_size_ = av.avio_seek(io_, 0, SEEK_CUR);
+  last_sync_ = std::chrono::steady_clock::now();
   return WriteStatus::Ok();
 }
 
@@ -117,8 +119,18 @@ WriteStatus AvOutput::Write(AVPacket* packet) {
   if (!started_ || finished_) return {WriteError::kFileError, "not open"};
   if (sink_.error) return WriteStatus::FromErrno(sink_.error, "cannot write " + path_);
   int r = avi::Av().av_write_frame(fmt_, packet);
-  WriteStatus s = Sync("cannot write");
+  WriteStatus s = WriteStatus::Ok();
+  if (sink_.error || io_->error < 0 || std::chrono::steady_clock::now() - last_sync_ >= kFlushInterval)
+    s = Sync("cannot write");
   if (s.ok() && r < 0) s = {WriteError::kCodec, "the muxer refused a packet for " + path_};
+  if (!s.ok()) CutToGood();
+  return s;
+}
+
+WriteStatus AvOutput::Flush() {
+  if (!started_ || finished_ || std::chrono::steady_clock::now() - last_sync_ < kFlushInterval)
+    return WriteStatus::Ok();
+  WriteStatus s = Sync("cannot write");
   if (!s.ok()) CutToGood();
   return s;
 }

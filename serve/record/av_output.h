@@ -3,10 +3,13 @@
 // to the end of what was last handed over whole. The AVI and MP4 segment
 // writers mux through it; only it and the writers see FFmpeg.
 //
-// Flush after each packet leaves the file ending on a whole chunk (AVI) or a
-// whole fragment (fragmented MP4), which is what makes a killed writer's
-// file recoverable.
+// What is muxed reaches the file at least every kFlushInterval (Write, and
+// Flush from the recorder's timer when no picture comes), in writes of up to
+// a megabyte: a write a picture costs the kernel three times the CPU. A
+// killed writer's file ends wherever the last write ended, which recovery
+// cuts back to the last whole chunk (AVI) or fragment (fragmented MP4).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,14 +33,18 @@ class AvOutput {
   AVStream* AddStream();
   // Writes the header with the muxer's options (may be null).
   WriteStatus Start(AVDictionary** options);
-  // Muxes one packet (its time stamps in the stream's time base), then
-  // hands everything to the file.
+  static constexpr std::chrono::milliseconds kFlushInterval{500};
+
+  // Muxes one packet (its time stamps in the stream's time base); hands what
+  // is muxed to the file when the last hand-over is kFlushInterval ago.
   WriteStatus Write(AVPacket* packet);
+  // The same without a packet: for the times no picture comes.
+  WriteStatus Flush();
   // Writes the trailer and closes the file. After a failure the file is
   // cut back to the end of the last whole write. Once.
   WriteStatus Finish();
 
-  uint64_t bytes() const { return uint64_t(good_size_); }
+  uint64_t bytes() const { return uint64_t(good_size_); }  // in the file at the last hand-over
 
  private:
   AvOutput() = default;
@@ -52,6 +59,7 @@ class AvOutput {
   AVFormatContext* fmt_ = nullptr;
   AVIOContext* io_ = nullptr;
   int64_t good_size_ = 0;
+  std::chrono::steady_clock::time_point last_sync_ = std::chrono::steady_clock::now();
   bool started_ = false;
   bool finished_ = false;
   std::string path_;

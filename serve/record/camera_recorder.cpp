@@ -1,12 +1,15 @@
 #include "serve/record/camera_recorder.h"
 
+#include <time.h>
+
 #include "platform/sys/disk_space.h"
 #include "serve/record/recovery.h"
 
 namespace record {
 
 using Action = RecordingPolicy::Action;
-constexpr auto kTurn = std::chrono::milliseconds(250);  // the worker looks at its timing rules this often
+// A turn comes before its time when this much waits.
+constexpr size_t kWakeBytes = size_t(2) << 20;
 
 const char* RecorderStateName(RecorderState s) {
   switch (s) {
@@ -24,29 +27,39 @@ const char* RecorderStateName(RecorderState s) {
   return "?";
 }
 
-CameraRecorder::CameraRecorder(RecorderSettings settings, EventFn on_event)
+CameraRecorder::CameraRecorder(RecorderSettings settings, EventFn on_event, RecorderPool* pool)
     : s_(std::move(settings)),
       on_event_(std::move(on_event)),
       policy_(s_.policy),
       pre_(s_.policy.mode == RecordMode::kMotion ? s_.policy.pre : std::chrono::seconds(0)) {
   if (!s_.free_bytes) s_.free_bytes = [](const std::string& dir) { return sys::FreeBytesFor(dir + "/x"); };
   state_ = s_.policy.mode == RecordMode::kOff ? RecorderState::kOff : RecorderState::kWaiting;
-  if (state_ != RecorderState::kOff) worker_ = std::thread([this] { Run(); });
+  if (state_ == RecorderState::kOff) return;
+  if (!pool) {
+    own_pool_ = std::make_unique<RecorderPool>(1);
+    pool = own_pool_.get();
+  }
+  pool_ = pool;
+  pool_->Add(this);
 }
 
 CameraRecorder::~CameraRecorder() { Stop(); }
 
 void CameraRecorder::Push(PicturePtr picture) {
   if (state_ == RecorderState::kOff) return;
-  std::lock_guard<std::mutex> lock(mu_);
-  if (stop_) return;
-  if (queued_bytes_ + picture->jpeg.size() > s_.queue_max_bytes) {
-    ++counters_.dropped;
-    return;
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (stop_) return;
+    if (queued_bytes_ + picture->jpeg.size() > s_.queue_max_bytes) {
+      ++counters_.dropped;
+      return;
+    }
+    queued_bytes_ += picture->jpeg.size();
+    queue_.push_back(std::move(picture));
+    wake = queued_bytes_ >= kWakeBytes;
   }
-  queued_bytes_ += picture->jpeg.size();
-  queue_.push_back(std::move(picture));
-  cv_.notify_one();
+  if (wake) pool_->Wake(this);
 }
 
 void CameraRecorder::Motion(SteadyTime at) {
@@ -54,11 +67,10 @@ void CameraRecorder::Motion(SteadyTime at) {
   std::lock_guard<std::mutex> lock(mu_);
   if (stop_) return;
   queue_.push_back(MotionAt{at});
-  cv_.notify_one();
 }
 
 void CameraRecorder::Sync() {
-  if (!worker_.joinable()) return;
+  if (!pool_) return;
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
@@ -66,8 +78,8 @@ void CameraRecorder::Sync() {
     std::lock_guard<std::mutex> lock(mu_);
     if (stop_) return;
     queue_.push_back(SyncMark{&m, &cv, &done});
-    cv_.notify_one();
   }
+  pool_->Wake(this);
   std::unique_lock<std::mutex> lock(m);
   cv.wait(lock, [&] { return done; });
 }
@@ -75,10 +87,17 @@ void CameraRecorder::Sync() {
 void CameraRecorder::Stop() {
   {
     std::lock_guard<std::mutex> lock(mu_);
+    if (stop_) return;
     stop_ = true;
-    cv_.notify_one();
   }
-  if (worker_.joinable()) worker_.join();
+  if (!pool_) return;
+  pool_->Remove(this);
+  // The last turn, here: pictures still queued are written, so stopping
+  // loses none that came in.
+  Turn();
+  std::lock_guard<std::mutex> turn(turn_mu_);
+  CloseSegment();
+  own_pool_.reset();
 }
 
 std::string CameraRecorder::state_text() const {
@@ -92,53 +111,49 @@ RecorderCounters CameraRecorder::counters() const {
   return counters_;
 }
 
+double CameraRecorder::cpu_seconds() const { return double(cpu_ns_.load()) / 1e9; }
+
 std::string CameraRecorder::open_part() const {
   std::lock_guard<std::mutex> lock(mu_);
   return open_part_;
 }
 
-void CameraRecorder::Run() {
-  std::unique_lock<std::mutex> lock(mu_);
-  for (;;) {
-    cv_.wait_for(lock, kTurn, [&] { return stop_ || !queue_.empty(); });
-    if (stop_) break;
-    while (!queue_.empty()) {
-      Item item = std::move(queue_.front());
-      queue_.pop_front();
-      if (auto* p = std::get_if<PicturePtr>(&item)) queued_bytes_ -= (*p)->jpeg.size();
-      lock.unlock();
-      if (auto* p = std::get_if<PicturePtr>(&item)) {
-        Handle(*p);
-      } else if (auto* m = std::get_if<MotionAt>(&item)) {
-        HandleMotion(m->at);
-      } else {
-        auto& mark = std::get<SyncMark>(item);
-        Tick();
-        std::lock_guard<std::mutex> l(*mark.mu);
-        *mark.done = true;
-        mark.cv->notify_all();
-      }
-      lock.lock();
-      if (stop_) break;
-    }
-    if (stop_) break;
-    lock.unlock();
+namespace {
+
+int64_t ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+void CameraRecorder::Turn() {
+  std::lock_guard<std::mutex> turn(turn_mu_);
+  const int64_t cpu0 = ThreadCpuNs();
+  std::deque<Item> items;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    items.swap(queue_);
+    queued_bytes_ = 0;
+  }
+  for (Item& item : items) HandleItem(item);
+  Tick();
+  cpu_ns_ += ThreadCpuNs() - cpu0;
+}
+
+void CameraRecorder::HandleItem(Item& item) {
+  if (auto* p = std::get_if<PicturePtr>(&item)) {
+    Handle(*p);
+  } else if (auto* m = std::get_if<MotionAt>(&item)) {
+    HandleMotion(m->at);
+  } else {
+    auto& mark = std::get<SyncMark>(item);
     Tick();
-    lock.lock();
+    std::lock_guard<std::mutex> l(*mark.mu);
+    *mark.done = true;
+    mark.cv->notify_all();
   }
-  // Pictures still queued are written: stopping loses none that came in.
-  std::deque<Item> rest;
-  rest.swap(queue_);
-  lock.unlock();
-  for (auto& item : rest) {
-    if (auto* p = std::get_if<PicturePtr>(&item)) Handle(*p);
-    if (auto* mark = std::get_if<SyncMark>(&item)) {
-      std::lock_guard<std::mutex> l(*mark->mu);
-      *mark->done = true;
-      mark->cv->notify_all();
-    }
-  }
-  CloseSegment();
 }
 
 void CameraRecorder::Handle(const PicturePtr& p) {
@@ -197,7 +212,7 @@ void CameraRecorder::Write(const PicturePtr& p, bool fresh) {
     ++counters_.dropped;
     return;
   }
-  WriteStatus s = file_->Write(*p);
+  WriteStatus s = file_->Write(p);
   if (s.ok()) {
     std::lock_guard<std::mutex> lock(mu_);
     ++counters_.written;
@@ -210,7 +225,8 @@ void CameraRecorder::Write(const PicturePtr& p, bool fresh) {
       return;
     }
     case WriteError::kSizeChanged:
-      // A new file for the new size, beginning with this picture.
+    case WriteError::kFileFull:
+      // A new file (for the new size), beginning with this picture.
       CloseSegment();
       if (!fresh) Handle(p);
       return;
@@ -262,6 +278,14 @@ void CameraRecorder::Fail(const std::string& why) {
 void CameraRecorder::Tick() {
   const SteadyTime now = s_.now();
   if (file_ && (policy_.Due(now) || now - last_picture_ > s_.stall)) CloseSegment();
+  // What waits in the writer's buffer reaches the file while no picture comes.
+  if (file_) {
+    WriteStatus f = file_->Flush();
+    if (!f.ok()) {
+      CloseSegment();
+      f.error == WriteError::kDiskFull ? Pause(f.text) : Fail(f.text);
+    }
+  }
   if (state_ == RecorderState::kPausedDiskFull && now >= retry_at_) {
     auto free_bytes = s_.free_bytes(s_.storage);
     if (free_bytes && *free_bytes >= s_.resume_free_bytes) {

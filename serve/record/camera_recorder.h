@@ -1,16 +1,17 @@
 // CameraRecorder: one camera's recording policy at work. Pictures and motion
 // reach it from the camera's threads (Push and Motion never block: a full
-// queue drops the picture and counts it); one worker thread of its own runs
-// the policy, the pre-motion buffer and the segment files, so a slow disk
-// never slows the camera.
+// queue drops the picture and counts it); a thread of a RecorderPool runs
+// the policy, the pre-motion buffer and the segment files in the recorder's
+// turns, every half second, so a slow disk never slows the camera.
 //
 // A full disk closes the segment (keeping what was written), pauses the
 // recording with its state shown, and resumes it once `resume_free_bytes` are
 // free again; a segment whose close failed is recovered then. Any other file
 // error ends the segment and is retried after `retry`.
 //
-// Lifetime: Stop (or the destructor) closes the open segment and joins the
-// worker. Events are delivered on the worker thread; they must not call back
+// Lifetime: Stop (or the destructor) takes the recorder out of its pool,
+// writes what is still queued and closes the open segment. Events are
+// delivered on the pool's thread (or Stop's caller); they must not call back
 // into the recorder's Stop.
 #pragma once
 #include <atomic>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "serve/record/pre_buffer.h"
+#include "serve/record/recorder_pool.h"
 #include "serve/record/recording_policy.h"
 #include "serve/record/segment_file.h"
 
@@ -66,21 +68,26 @@ struct RecorderCounters {
 class CameraRecorder {
  public:
   using EventFn = std::function<void(const RecorderEvent&)>;
-  CameraRecorder(RecorderSettings settings, EventFn on_event);
+  // `pool` must outlive the recorder; none: a pool of one thread of its own.
+  CameraRecorder(RecorderSettings settings, EventFn on_event, RecorderPool* pool = nullptr);
   ~CameraRecorder();
   CameraRecorder(const CameraRecorder&) = delete;
   CameraRecorder& operator=(const CameraRecorder&) = delete;
 
   void Push(PicturePtr picture);
   void Motion(SteadyTime at);
-  // Waits until the worker has handled everything pushed before, and one turn
-  // of its timing rules.
+  // Waits until a turn has handled everything pushed before, and the timing
+  // rules once.
   void Sync();
   void Stop();
+  // One turn: what was pushed, then the timing rules. The pool calls it.
+  void Turn();
 
   RecorderState state() const { return state_.load(); }
   std::string state_text() const;
   RecorderCounters counters() const;
+  // CPU time of the recorder's turns so far.
+  double cpu_seconds() const;
   // The temporary path of the segment being written; empty when none.
   std::string open_part() const;
 
@@ -95,7 +102,7 @@ class CameraRecorder {
   };
   using Item = std::variant<PicturePtr, MotionAt, SyncMark>;
 
-  void Run();
+  void HandleItem(Item& item);
   void Handle(const PicturePtr& p);
   void HandleMotion(SteadyTime at);
   void Tick();
@@ -115,13 +122,12 @@ class CameraRecorder {
   RecordingPolicy policy_;
   PreBuffer pre_;
 
-  // Worker-only.
+  // Only in turns (one at a time).
   std::unique_ptr<SegmentFile> file_;
   std::vector<std::string> to_recover_;
   SteadyTime last_picture_{}, retry_at_{};
 
   mutable std::mutex mu_;  // guards the queue, the state text, the counters and the open part
-  std::condition_variable cv_;
   std::deque<Item> queue_;
   size_t queued_bytes_ = 0;
   bool stop_ = false;
@@ -129,7 +135,10 @@ class CameraRecorder {
   std::string open_part_;
   RecorderCounters counters_;
   std::atomic<RecorderState> state_{RecorderState::kOff};
-  std::thread worker_;
+  std::atomic<int64_t> cpu_ns_{0};
+  std::unique_ptr<RecorderPool> own_pool_;
+  RecorderPool* pool_ = nullptr;
+  std::mutex turn_mu_;  // one turn at a time: the pool's, or Stop's last
 };
 
 }  // namespace record

@@ -168,7 +168,7 @@ TEST(Recorder, FullDiskPausesAndResumes) {
       filler << std::string(size_t(2800) << 10, 'x');
     }
     int i = 0;
-    for (; i < 300 && rec.state() != RecorderState::kPausedDiskFull; ++i) {
+    for (; i < 3000 && rec.state() != RecorderState::kPausedDiskFull; ++i) {
       rec.Push(h.Picture(i));
       rec.Sync();
     }

@@ -31,7 +31,8 @@ class H264Mp4Writer final : public SegmentWriter {
     if (packet_) av.av_packet_free(&packet_);
   }
 
-  WriteStatus Write(const StoredPicture& picture, std::chrono::nanoseconds offset) override {
+  WriteStatus Write(const PicturePtr& ptr, std::chrono::nanoseconds offset) override {
+    const StoredPicture& picture = *ptr;
     image::JpegLayout layout;
     if (image::ReadJpegLayout(picture.jpeg.data(), picture.jpeg.size(), &layout) != image::Status::kOk ||
         layout.chroma == image::Chroma::kOther)
@@ -65,6 +66,7 @@ class H264Mp4Writer final : public SegmentWriter {
   }
   uint64_t pictures() const override { return pictures_; }
   uint64_t bytes() const override { return out_ ? out_->bytes() : 0; }
+  WriteStatus Flush() override { return out_ && !closed_ ? out_->Flush() : WriteStatus::Ok(); }
 
  private:
   WriteStatus Open(const image::JpegLayout& layout) {

@@ -23,7 +23,8 @@ class Mp43AviWriter final : public SegmentWriter {
     if (!closed_) Close();
   }
 
-  WriteStatus Write(const StoredPicture& picture, std::chrono::nanoseconds offset) override {
+  WriteStatus Write(const PicturePtr& ptr, std::chrono::nanoseconds offset) override {
+    const StoredPicture& picture = *ptr;
     image::JpegInfo info;
     if (image::ReadJpegInfo(picture.jpeg.data(), picture.jpeg.size(), &info) != image::Status::kOk)
       return {WriteError::kBadPicture, "not a JPEG picture"};
@@ -49,6 +50,8 @@ class Mp43AviWriter final : public SegmentWriter {
   }
   uint64_t pictures() const override { return pictures_; }
   uint64_t bytes() const override { return bytes_; }
+  // The recorder hands every frame to the file as it writes it.
+  WriteStatus Flush() override { return WriteStatus::Ok(); }
 
  private:
   WriteStatus Open(const image::JpegInfo& info) {

@@ -25,19 +25,20 @@ using testing::CheckFile;
 using testing::Pictures;
 using testing::TempDir;
 
-constexpr int kPerSecond = 10;  // pictures a second of picture time
+constexpr int kPerSecond = 25;  // pictures a second
 
-// Writes pictures to `path` until killed, telling `report_fd` how many are
-// in the file.
+// Writes pictures to `path` as a camera sends them, until killed, telling
+// `report_fd` how many it has handed to the writer.
 [[noreturn]] void WriteUntilKilled(SegmentFormat format, const std::string& path, int report_fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   Pictures pics;
   auto w = MakeSegmentWriter(format, path, {});
+  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 100000; ++i) {
-    if (!w->Write(*pics.At(i), i * 1s / kPerSecond).ok()) _exit(3);
+    std::this_thread::sleep_until(start + i * 1s / kPerSecond);
+    if (!w->Write(pics.At(i), std::chrono::steady_clock::now() - start).ok()) _exit(3);
     int32_t n = i + 1;
     if (write(report_fd, &n, sizeof n) != sizeof n) _exit(4);
-    std::this_thread::sleep_for(2ms);
   }
   _exit(5);
 }
@@ -58,7 +59,7 @@ TEST_P(KilledWriter, RecoveredFileHoldsAllButTheLastSecond) {
   }
   close(fds[1]);
   int32_t handed = 0;
-  while (handed < 45) {
+  while (handed < 2 * kPerSecond + 7) {  // a little over two seconds
     int32_t n;
     ASSERT_EQ(read(fds[0], &n, sizeof n), ssize_t(sizeof n)) << "the writer ended early";
     handed = n;
@@ -96,7 +97,7 @@ TEST_P(KilledWriter, FileCutInsideAPictureIsRecovered) {
                     part = tmp / ("11-00-00." + ext + std::string(kPartSuffix));
   Pictures pics;
   auto w = MakeSegmentWriter(GetParam(), whole, {});
-  for (int i = 0; i < 60; ++i) ASSERT_TRUE(w->Write(*pics.At(i), i * 1s / kPerSecond).ok());
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(w->Write(pics.At(i), i * 1s / kPerSecond).ok());
   ASSERT_TRUE(w->Close().ok());
   testing::fs::copy_file(whole, part);
   testing::fs::resize_file(part, testing::fs::file_size(whole) * 2 / 3);
@@ -120,7 +121,7 @@ TEST(Recovery, EmptyOrForeignFilesAreNotKept) {
   Pictures pics;
   const std::string part = tmp / "03-00-00.avi.part";
   auto w = MakeSegmentWriter(SegmentFormat::kAviMjpeg, part, {});
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(w->Write(*pics.At(i), i * 100ms).ok());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(w->Write(pics.At(i), i * 100ms).ok());
   w.reset();
   std::ofstream(tmp / "03-00-00.avi") << "older";
   Recovered r = RecoverSegment(part);

@@ -85,6 +85,8 @@ TEST(Retention, TinyBudgetDeletesOldestAndNeverTheOpenSegment) {
   rs.storage = ss.dir;
   rs.format = SegmentFormat::kAviMjpeg;
   rs.policy = {RecordMode::kContinuous, 1s, 0s, 0s};
+  const SteadyTime t0 = SteadyTime{} + 1h;
+  rs.now = [t0] { return t0 + 6500ms; };  // the camera's time: no stall
   std::vector<std::string> closed;
   CameraRecorder rec(rs, [&](const RecorderEvent& e) {
     if (e.kind != RecorderEvent::Kind::kClosed) return;
@@ -92,7 +94,6 @@ TEST(Retention, TinyBudgetDeletesOldestAndNeverTheOpenSegment) {
     storage.Added(e.segment.path);
   });
   const WallTime wall0 = kNow + 10h;
-  const SteadyTime t0 = SteadyTime{} + 1h;
   for (int i = 0; i < 65; ++i) {  // 6.5 segments of one second
     auto p = std::make_shared<StoredPicture>(*pics.At(uint64_t(i)));
     p->arrived = t0 + i * 100ms;
@@ -138,7 +139,7 @@ TEST(Storage, OpenRecoversAndIndexes) {
   const fs::path day = tmp.dir / "cam2" / "2024-05-01";
   fs::create_directories(day);
   auto w = MakeSegmentWriter(SegmentFormat::kAviMjpeg, (day / "10-00-00.avi.part").string(), {});
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(w->Write(*pics.At(uint64_t(i)), i * 100ms).ok());
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(w->Write(pics.At(uint64_t(i)), i * 100ms).ok());
   w.reset();  // a writer that never closed: the index was never written
   std::ofstream(day / "notes.txt") << "not a segment";
   std::vector<std::string> log;

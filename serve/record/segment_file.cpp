@@ -30,10 +30,10 @@ WriteStatus SegmentFile::Begin(const std::string& storage, const std::string& ca
   return WriteStatus::Ok();
 }
 
-WriteStatus SegmentFile::Write(const StoredPicture& picture) {
-  if (!any_) first_ = last_ = picture.arrived;
+WriteStatus SegmentFile::Write(const PicturePtr& picture) {
+  if (!any_) first_ = last_ = picture->arrived;
   // Offsets never go back, even for a picture that arrived out of order.
-  const SteadyTime at = picture.arrived > last_ ? picture.arrived : last_;
+  const SteadyTime at = picture->arrived > last_ ? picture->arrived : last_;
   WriteStatus s = writer_->Write(picture, at - first_);
   if (s.ok()) {
     any_ = true;

@@ -30,7 +30,8 @@ class SegmentFile {
   static WriteStatus Begin(const std::string& storage, const std::string& camera, SegmentFormat format,
                            const WriterOptions& options, WallTime start, std::unique_ptr<SegmentFile>* out);
 
-  WriteStatus Write(const StoredPicture& picture);
+  WriteStatus Write(const PicturePtr& picture);
+  WriteStatus Flush() { return writer_->Flush(); }
   ClosedSegment Close();
 
   const SegmentName& name() const { return name_; }

@@ -1,9 +1,9 @@
 // SegmentWriter: one segment file being written, picture by picture. The
 // file is made at the first picture (whose size it takes); Close finishes it
-// (index, trailer) so that it is complete where it stands. Every writer keeps
-// what it has written readable at all times: after a crash the file holds
-// its pictures up to about the last second, recoverable by
-// RecoverSegment (recovery.h).
+// (index, trailer) so that it is complete where it stands. What a writer was
+// given is in the file within a second (AvOutput::kFlushInterval, or the
+// fragment of an MP4): after a crash the file holds its pictures up to about
+// the last second, recoverable by RecoverSegment (recovery.h).
 //
 // Threads: a writer is used by one thread (the camera recorder's worker).
 #pragma once
@@ -29,8 +29,13 @@ class SegmentWriter {
  public:
   virtual ~SegmentWriter() = default;
   // `offset`: the picture's time since the segment began (0 for the first).
-  // Offsets must not go back.
-  virtual WriteStatus Write(const StoredPicture& picture, std::chrono::nanoseconds offset) = 0;
+  // Offsets must not go back. A writer may hold on to the picture until its
+  // next hand-over to the file.
+  virtual WriteStatus Write(const PicturePtr& picture, std::chrono::nanoseconds offset) = 0;
+  // Hands what was written to the file when it has waited long enough (the
+  // recorder's timer calls it, for the times no picture comes). A failure
+  // here is the next Write's too.
+  virtual WriteStatus Flush() = 0;
   // Finishes the file. After a write failed, keeps every whole picture
   // written before it. Once; the writer takes no pictures afterwards.
   virtual WriteStatus Close() = 0;

@@ -33,7 +33,7 @@ TEST_P(WriterTest, EveryPictureIsInTheFileAndItDecodes) {
   for (int i = 0; i < kPictures; ++i) {
     // 10 a second with some jitter.
     auto at = i * 100ms + (i % 3) * 7ms;
-    ASSERT_TRUE(w->Write(*pics.At(i), at).ok()) << i;
+    ASSERT_TRUE(w->Write(pics.At(i), at).ok()) << i;
   }
   EXPECT_EQ(w->pictures(), uint64_t(kPictures));
   ASSERT_TRUE(w->Close().ok());
@@ -55,12 +55,12 @@ TEST_P(WriterTest, SizeChangeAndBadBytesAreRefusedWithoutHarm) {
   const std::string path = tmp / "seg";
   Pictures small, large(640, 480);
   auto w = MakeSegmentWriter(GetParam().format, path, {});
-  ASSERT_TRUE(w->Write(*small.At(0), 0ms).ok());
-  EXPECT_EQ(w->Write(*large.At(1), 100ms).error, WriteError::kSizeChanged);
-  StoredPicture junk;
-  junk.jpeg = {0xFF, 0xD8, 0x00, 0x01};
+  ASSERT_TRUE(w->Write(small.At(0), 0ms).ok());
+  EXPECT_EQ(w->Write(large.At(1), 100ms).error, WriteError::kSizeChanged);
+  auto junk = std::make_shared<StoredPicture>();
+  junk->jpeg = {0xFF, 0xD8, 0x00, 0x01};
   EXPECT_EQ(w->Write(junk, 150ms).error, WriteError::kBadPicture);
-  ASSERT_TRUE(w->Write(*small.At(2), 200ms).ok());
+  ASSERT_TRUE(w->Write(small.At(2), 200ms).ok());
   ASSERT_TRUE(w->Close().ok());
   auto c = CheckFile(path);
   EXPECT_EQ(c.packets, 2);
@@ -88,7 +88,7 @@ TEST(H264Writer, GreyPicturesOfOddSize) {
   const std::string path = tmp / "grey.mp4";
   Pictures grey(161, 121, /*grey=*/true);
   auto w = MakeSegmentWriter(SegmentFormat::kMp4H264, path, {});
-  for (int i = 0; i < 12; ++i) ASSERT_TRUE(w->Write(*grey.At(i), i * 100ms).ok());
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(w->Write(grey.At(i), i * 100ms).ok());
   ASSERT_TRUE(w->Close().ok());
   auto c = CheckFile(path);
   EXPECT_EQ(c.width, 160);
@@ -106,7 +106,7 @@ TEST(H264Writer, KeyFrameEverySecond) {
   const std::string path = tmp / "keys.mp4";
   Pictures pics;
   auto w = MakeSegmentWriter(SegmentFormat::kMp4H264, path, {});
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(w->Write(*pics.At(i), i * 100ms).ok());
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(w->Write(pics.At(i), i * 100ms).ok());
   ASSERT_TRUE(w->Close().ok());
   avi::probe::Probe p = avi::probe::ProbeFile(path);
   std::vector<size_t> keys;

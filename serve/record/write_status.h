@@ -10,6 +10,7 @@ enum class WriteError {
   kNone,
   kBadPicture,   // not a readable JPEG: the picture is skipped, the file goes on
   kSizeChanged,  // the picture's size differs from the file's: a new file must start
+  kFileFull,     // the file reached its size limit: a new file must start
   kDiskFull,     // ENOSPC or EDQUOT
   kFileError,    // any other failure to create, write or close the file
   kCodec,        // the codec libraries are missing or an encoder failed
