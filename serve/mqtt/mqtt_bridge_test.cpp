@@ -150,7 +150,8 @@ TEST(MqttBridge, ReconnectsAndRepublishes) {
 
 TEST(MqttBridge, LastWillSaysOfflineWhenKilled) {
   Broker broker;
-  Subscriber sub(broker, "tavik/status");
+  // The child starts before any thread here does (the subscriber's reader),
+  // and the subscriber gets the retained "online" when it comes late.
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -159,6 +160,7 @@ TEST(MqttBridge, LastWillSaysOfflineWhenKilled) {
     bridge.Start();
     for (;;) pause();
   }
+  Subscriber sub(broker, "tavik/status");
   EXPECT_FALSE(sub.WaitFor("tavik/status", "online").topic.empty());
   kill(child, SIGKILL);
   int status = 0;
