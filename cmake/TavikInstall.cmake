@@ -95,5 +95,7 @@ foreach(lib avformat avcodec avutil swscale)
   string(REGEX MATCH "^[0-9]+" major "${FFMPEG_lib${lib}_VERSION}")
   list(APPEND dlopened "lib${lib}${major}")
 endforeach()
+# So are TLS for mail, and MQTT and HTTP for the web host's events.
+list(APPEND dlopened libssl3 libmosquitto1 libcurl4)
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${dlopened})
 include(CPack)

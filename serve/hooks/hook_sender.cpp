@@ -1,19 +1,17 @@
 #include "serve/hooks/hook_sender.h"
 
-#include <curl/curl.h>
+#include "serve/hooks/curl_library.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace hooks {
 namespace {
+const CurlLibrary& C() { return *LoadCurl(); }
+}  // namespace
+namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void InitCurl() {
-  static const CURLcode once = curl_global_init(CURL_GLOBAL_DEFAULT);
-  (void)once;
-}
 
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
@@ -23,8 +21,8 @@ struct Transfer {
   curl_slist* headers = nullptr;
   char error[CURL_ERROR_SIZE] = {};
   ~Transfer() {
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(easy);
+    C().curl_slist_free_all(headers);
+    C().curl_easy_cleanup(easy);
   }
 };
 
@@ -35,13 +33,16 @@ HookSender::HookSender(std::vector<HookSettings> hooks, LogFn log)
 
 HookSender::~HookSender() {
   Stop();
-  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) C().curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 void HookSender::Start() {
   if (hooks_.empty() || thread_.joinable()) return;
-  InitCurl();
-  multi_ = curl_multi_init();
+  if (!LoadCurl()) {
+    log_("hooks: the HTTP library (libcurl) cannot be opened; no hook is called");
+    return;
+  }
+  multi_ = C().curl_multi_init();
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -50,7 +51,7 @@ void HookSender::Stop() {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;
   }
-  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  if (multi_) C().curl_multi_wakeup(static_cast<CURLM*>(multi_));
   if (thread_.joinable()) thread_.join();
 }
 
@@ -67,7 +68,7 @@ void HookSender::Post(const std::string& kind, std::string json) {
     }
     queue_.push_back({i, json, 0, Clock::now()});
   }
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  C().curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 HookCounters HookSender::counters() const {
@@ -90,9 +91,9 @@ void HookSender::Run() {
   auto finish = [&](size_t k, CURLcode result) {
     Active a = std::move(active[k]);
     active.erase(active.begin() + long(k));
-    curl_multi_remove_handle(multi, a.t->easy);
+    C().curl_multi_remove_handle(multi, a.t->easy);
     long code = 0;
-    curl_easy_getinfo(a.t->easy, CURLINFO_RESPONSE_CODE, &code);
+    C().curl_easy_getinfo(a.t->easy, CURLINFO_RESPONSE_CODE, &code);
     const HookSettings& h = hooks_[a.job.hook];
     const std::string label = "hook " + HookLabel(h.url);
     std::lock_guard<std::mutex> lock(mu_);
@@ -105,7 +106,7 @@ void HookSender::Run() {
     } else if (a.job.attempt >= h.retries) {
       ++counters_.failed;
       log_(label + ": event given up after " + std::to_string(a.job.attempt + 1) + " attempts (" +
-           (result == CURLE_OK ? "HTTP " + std::to_string(code) : std::string(curl_easy_strerror(result))) +
+           (result == CURLE_OK ? "HTTP " + std::to_string(code) : std::string(C().curl_easy_strerror(result))) +
            ")");
     } else {
       a.job.not_before = Clock::now() + std::chrono::seconds(1 << std::min(a.job.attempt, 5));
@@ -131,22 +132,22 @@ void HookSender::Run() {
         }
         const HookSettings& h = hooks_[it->hook];
         auto t = std::make_unique<Transfer>();
-        t->easy = curl_easy_init();
-        t->headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        t->easy = C().curl_easy_init();
+        t->headers = C().curl_slist_append(nullptr, "Content-Type: application/json");
         CURL* e = t->easy;
-        curl_easy_setopt(e, CURLOPT_URL, h.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(h.timeout.count()));
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(it->body.size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, it->body.c_str());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Discard);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "tavik");
-        if (!h.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, h.ca_file.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        curl_multi_add_handle(multi, e);
+        C().curl_easy_setopt(e, CURLOPT_URL, h.url.c_str());
+        C().curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        C().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        C().curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(h.timeout.count()));
+        C().curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        C().curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(it->body.size()));
+        C().curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, it->body.c_str());
+        C().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Discard);
+        C().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+        C().curl_easy_setopt(e, CURLOPT_USERAGENT, "tavik");
+        if (!h.ca_file.empty()) C().curl_easy_setopt(e, CURLOPT_CAINFO, h.ca_file.c_str());
+        C().curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        C().curl_multi_add_handle(multi, e);
         active.push_back({std::move(t), std::move(*it)});
         it = queue_.erase(it);
         ++in_flight_;
@@ -154,9 +155,9 @@ void HookSender::Run() {
       if (!active.empty()) wait_ms = std::min(wait_ms, 100);
     }
     int running = 0;
-    curl_multi_perform(multi, &running);
+    C().curl_multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* m = C().curl_multi_info_read(multi, &left)) {
       if (m->msg != CURLMSG_DONE) continue;
       for (size_t k = 0; k < active.size(); ++k)
         if (active[k].t->easy == m->easy_handle) {
@@ -164,9 +165,9 @@ void HookSender::Run() {
           break;
         }
     }
-    curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
+    C().curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
   }
-  for (auto& a : active) curl_multi_remove_handle(multi, a.t->easy);
+  for (auto& a : active) C().curl_multi_remove_handle(multi, a.t->easy);
 }
 
 }  // namespace hooks

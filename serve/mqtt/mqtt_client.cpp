@@ -1,17 +1,15 @@
 #include "serve/mqtt/mqtt_client.h"
 
-#include <mosquitto.h>
 #include <unistd.h>
+
+#include "serve/mqtt/mosquitto_library.h"
 
 namespace mqtt {
 namespace {
 
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
 
-void InitLibrary() {
-  static const int once = [] { return mosquitto_lib_init(); }();
-  (void)once;
-}
+const MosquittoLibrary& M() { return *LoadMosquitto(); }
 
 std::string ClientId(const MqttSettings& s) {
   if (!s.client_id.empty()) return s.client_id;
@@ -27,7 +25,7 @@ MqttClient::MqttClient(MqttSettings settings, Callbacks callbacks)
 
 MqttClient::~MqttClient() {
   Stop();
-  if (mosq_) mosquitto_destroy(mosq_);
+  if (mosq_) M().mosquitto_destroy(mosq_);
 }
 
 void MqttClient::Log(const std::string& line) const {
@@ -35,45 +33,48 @@ void MqttClient::Log(const std::string& line) const {
 }
 
 bool MqttClient::Start() {
-  InitLibrary();
-  mosq_ = mosquitto_new(ClientId(s_).c_str(), true, this);
+  if (!LoadMosquitto()) {
+    Log("the MQTT library (libmosquitto) cannot be opened");
+    return false;
+  }
+  mosq_ = M().mosquitto_new(ClientId(s_).c_str(), true, this);
   if (!mosq_) {
     Log("cannot make a client");
     return false;
   }
-  mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-  mosquitto_connect_callback_set(mosq_, OnConnect);
-  mosquitto_disconnect_callback_set(mosq_, OnDisconnect);
-  mosquitto_message_callback_set(mosq_, OnMessage);
-  mosquitto_log_callback_set(mosq_, [](mosquitto*, void* self, int level, const char* text) {
+  M().mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  M().mosquitto_connect_callback_set(mosq_, OnConnect);
+  M().mosquitto_disconnect_callback_set(mosq_, OnDisconnect);
+  M().mosquitto_message_callback_set(mosq_, OnMessage);
+  M().mosquitto_log_callback_set(mosq_, [](mosquitto*, void* self, int level, const char* text) {
     if (level & MOSQ_LOG_ERR) static_cast<MqttClient*>(self)->Log(text);
   });
-  mosquitto_reconnect_delay_set(mosq_, 1, 60, true);
+  M().mosquitto_reconnect_delay_set(mosq_, 1, 60, true);
   const std::string status = s_.topic_prefix + "/status";
-  mosquitto_will_set(mosq_, status.c_str(), 7, "offline", 1, true);
+  M().mosquitto_will_set(mosq_, status.c_str(), 7, "offline", 1, true);
   if (!s_.user.empty() &&
-      mosquitto_username_pw_set(mosq_, s_.user.c_str(),
+      M().mosquitto_username_pw_set(mosq_, s_.user.c_str(),
                                 s_.password.empty() ? nullptr : s_.password.c_str()) != MOSQ_ERR_SUCCESS) {
     Log("cannot set the login");
     return false;
   }
   if (s_.tls) {
-    int rc = mosquitto_tls_set(mosq_, s_.ca_file.empty() ? nullptr : s_.ca_file.c_str(),
+    int rc = M().mosquitto_tls_set(mosq_, s_.ca_file.empty() ? nullptr : s_.ca_file.c_str(),
                                s_.ca_file.empty() ? kSystemCaPath : nullptr,
                                s_.cert_file.empty() ? nullptr : s_.cert_file.c_str(),
                                s_.key_file.empty() ? nullptr : s_.key_file.c_str(), nullptr);
-    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(mosq_, 1 /* verify the peer */, nullptr, nullptr);
-    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(mosq_, false);  // the name is checked too
+    if (rc == MOSQ_ERR_SUCCESS) rc = M().mosquitto_tls_opts_set(mosq_, 1 /* verify the peer */, nullptr, nullptr);
+    if (rc == MOSQ_ERR_SUCCESS) rc = M().mosquitto_tls_insecure_set(mosq_, false);  // the name is checked too
     if (rc != MOSQ_ERR_SUCCESS) {
-      Log(std::string("TLS settings refused: ") + mosquitto_strerror(rc));
+      Log(std::string("TLS settings refused: ") + M().mosquitto_strerror(rc));
       return false;
     }
   }
-  int rc = mosquitto_connect_async(mosq_, s_.host.c_str(), s_.port, s_.keepalive_seconds);
+  int rc = M().mosquitto_connect_async(mosq_, s_.host.c_str(), s_.port, s_.keepalive_seconds);
   if (rc != MOSQ_ERR_SUCCESS)
-    Log("broker " + s_.host + ":" + std::to_string(s_.port) + " not reached yet (" + mosquitto_strerror(rc) +
+    Log("broker " + s_.host + ":" + std::to_string(s_.port) + " not reached yet (" + M().mosquitto_strerror(rc) +
         "); retrying");
-  if (mosquitto_loop_start(mosq_) != MOSQ_ERR_SUCCESS) {
+  if (M().mosquitto_loop_start(mosq_) != MOSQ_ERR_SUCCESS) {
     Log("cannot start the network thread");
     return false;
   }
@@ -87,27 +88,27 @@ void MqttClient::Stop() {
   stopping_ = true;
   if (connected_) {
     const std::string status = s_.topic_prefix + "/status";
-    mosquitto_publish(mosq_, nullptr, status.c_str(), 7, "offline", 1, true);
+    M().mosquitto_publish(mosq_, nullptr, status.c_str(), 7, "offline", 1, true);
   }
-  mosquitto_disconnect(mosq_);
-  mosquitto_loop_stop(mosq_, false);
+  M().mosquitto_disconnect(mosq_);
+  M().mosquitto_loop_stop(mosq_, false);
   connected_ = false;
 }
 
 bool MqttClient::Publish(const std::string& topic, std::string_view payload, bool retain) {
   if (!mosq_) return false;
-  return mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, retain) ==
+  return M().mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, retain) ==
          MOSQ_ERR_SUCCESS;
 }
 
 bool MqttClient::Subscribe(const std::string& filter) {
-  return mosq_ && mosquitto_subscribe(mosq_, nullptr, filter.c_str(), 1) == MOSQ_ERR_SUCCESS;
+  return mosq_ && M().mosquitto_subscribe(mosq_, nullptr, filter.c_str(), 1) == MOSQ_ERR_SUCCESS;
 }
 
 void MqttClient::OnConnect(mosquitto*, void* self, int rc) {
   auto* c = static_cast<MqttClient*>(self);
   if (rc != 0) {
-    c->Log("broker refused the connection: " + std::string(mosquitto_connack_string(rc)));
+    c->Log("broker refused the connection: " + std::string(M().mosquitto_connack_string(rc)));
     return;
   }
   c->connected_ = true;
@@ -120,7 +121,7 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int rc) {
   auto* c = static_cast<MqttClient*>(self);
   const bool was = c->connected_.exchange(false);
   if (was && !c->stopping_)
-    c->Log(std::string("connection lost (") + mosquitto_strerror(rc) + "); reconnecting");
+    c->Log(std::string("connection lost (") + M().mosquitto_strerror(rc) + "); reconnecting");
 }
 
 void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* m) {

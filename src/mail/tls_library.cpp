@@ -1,7 +1,5 @@
 #include "mail/tls_library.h"
 
-#include <dlfcn.h>
-
 namespace mail {
 namespace {
 
@@ -12,19 +10,12 @@ namespace {
 #endif
 
 const TlsLibrary* Open() {
-  static TlsLibrary lib;
-  // Kept open for the life of the process.
-  void* crypto = dlopen(TAVIK_TLS_SONAME(crypto), RTLD_NOW | RTLD_LOCAL);
-  void* ssl = crypto ? dlopen(TAVIK_TLS_SONAME(ssl), RTLD_NOW | RTLD_LOCAL) : nullptr;
+  static TlsLibrary table;
+  void* crypto = sys::OpenLazy(TAVIK_TLS_SONAME(crypto));
+  void* ssl = crypto ? sys::OpenLazy(TAVIK_TLS_SONAME(ssl)) : nullptr;
   bool ok = ssl != nullptr;
-#define TAVIK_TLS_LOAD(handle, name)                                      \
-  if (ok) {                                                               \
-    lib.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
-    ok = lib.name != nullptr;                                             \
-  }
-  TAVIK_TLS_FUNCTIONS(TAVIK_TLS_LOAD)
-#undef TAVIK_TLS_LOAD
-  return ok ? &lib : nullptr;
+  TAVIK_TLS_FUNCTIONS(TAVIK_LAZY_LOAD)
+  return ok ? &table : nullptr;
 }
 
 }  // namespace

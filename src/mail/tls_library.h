@@ -7,6 +7,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "platform/sys/lazy_library.h"
+
 namespace mail {
 
 // The functions the TLS session calls, each from its library.
@@ -38,9 +40,7 @@ namespace mail {
   X(crypto, ERR_error_string_n)
 
 struct TlsLibrary {
-#define TAVIK_TLS_MEMBER(lib, name) decltype(&::name) name = nullptr;
-  TAVIK_TLS_FUNCTIONS(TAVIK_TLS_MEMBER)
-#undef TAVIK_TLS_MEMBER
+  TAVIK_TLS_FUNCTIONS(TAVIK_LAZY_MEMBER)
 };
 
 // Opens the libraries (once; later calls return the first answer). Null when
