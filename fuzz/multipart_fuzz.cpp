@@ -11,6 +11,7 @@
 #include "check.h"
 #include "session/multipart_header.h"
 #include "session/multipart_reader.h"
+#include "splits.h"
 #include "state/clock_io_state.h"
 
 namespace {
@@ -69,9 +70,7 @@ std::vector<Seen> Read(std::string_view stream, const std::vector<size_t>& chunk
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  std::vector<size_t> chunks;
-  const size_t pieces = in.ConsumeIntegralInRange<size_t>(1, 8);
-  for (size_t i = 0; i < pieces; ++i) chunks.push_back(in.ConsumeIntegralInRange<size_t>(1, 2000));
+  const std::vector<size_t> chunks = fuzz::ConsumeSplits(in, 8, 2000);
   const std::string stream = in.ConsumeRemainingBytesAsString();
   const std::vector<Seen> whole = Read(stream, {stream.size() + 1});
   const std::vector<Seen> split = Read(stream, chunks);

@@ -10,6 +10,7 @@
 #include "byte_link.h"
 #include "check.h"
 #include "session/picture_protocol.h"
+#include "splits.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ Outcome Fetch(const std::string& camera, std::vector<size_t> segments) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  std::vector<size_t> segments;
-  const size_t n = in.ConsumeIntegralInRange<size_t>(1, 6);
-  for (size_t i = 0; i < n; ++i) segments.push_back(in.ConsumeIntegralInRange<size_t>(1, 5000));
+  const std::vector<size_t> segments = fuzz::ConsumeSplits(in, 6, 5000);
   const std::string camera = in.ConsumeRemainingBytesAsString();
   FUZZ_CHECK(Fetch(camera, {}) == Fetch(camera, segments));
   return 0;

@@ -11,12 +11,8 @@
 #include <vector>
 
 #include "check.h"
-#include "platform/gdi/window_surface.h"
 #include "platform/image/jpeg.h"
-#include "platform/win/window.h"
-#include "session/pipeline.h"
-#include "session/recording_state.h"
-#include "session/video_state.h"
+#include "session/pipeline_test_util.h"
 
 namespace {
 
@@ -35,21 +31,11 @@ std::vector<uint8_t> GoodJpeg(int pf, int samp) {
   return out;
 }
 
-struct Rig {
-  session::LiveVideo video;
-  session::PictureBuffers pictures;
-  session::Motion motion;
-  session::Snapshots snapshots;
-  session::RecordingState rec;
-  std::atomic<int32_t> auth{0};
-  std::atomic<win::HWND> window{win::CreateWindow()};
-  session::PipelineParts parts{video, pictures, motion, snapshots, rec, auth, window};
-  session::PipelineBuffers scratch;
-  std::shared_ptr<gdi::WindowSurface> surface = gdi::CreateWindowSurface(window.load(), 64, 64);
-  win::HWND host = win::CreateWindow();
+// The session's pipeline parts, its window and surface; the good pictures.
+struct Rig : session::testing::Rig {
+  Rig() : session::testing::Rig(64, 64) {}
   std::vector<std::vector<uint8_t>> good = {GoodJpeg(TJPF_BGR, TJSAMP_420), GoodJpeg(TJPF_GRAY, TJSAMP_GRAY),
                                             GoodJpeg(TJPF_BGR, TJSAMP_444)};
-  Rig() { video.MainhWnd = host; }
 };
 
 }  // namespace
@@ -82,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(rig.video.m_nFrameCount.load() == (counted + 1 >= 65530 ? 0 : counted + 1));
     FUZZ_CHECK(rig.surface->frame() == shown + 1);
   }
-  while (win::GetMessage(rig.host, 0)) {
-  }
+  rig.Drain();
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "mail/smtp_reply.h"
+#include "splits.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ Outcome Read(const std::string& bytes, const std::vector<size_t>& chunks) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  std::vector<size_t> chunks;
-  const size_t n = in.ConsumeIntegralInRange<size_t>(1, 6);
-  for (size_t i = 0; i < n; ++i) chunks.push_back(in.ConsumeIntegralInRange<size_t>(1, 300));
+  const std::vector<size_t> chunks = fuzz::ConsumeSplits(in, 6, 300);
   const std::string bytes = in.ConsumeRemainingBytesAsString();
   FUZZ_CHECK(Read(bytes, {bytes.size() + 1}) == Read(bytes, chunks));
   return 0;

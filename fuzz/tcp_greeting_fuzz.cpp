@@ -13,6 +13,7 @@
 #include "check.h"
 #include "codec/login_response.h"
 #include "session/picture_protocol.h"
+#include "splits.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g.key = in.ConsumeRandomLengthString(300);
   g.timeout_s = 1;
   g.respond = Respond;
-  std::vector<size_t> segments;
-  const size_t n = in.ConsumeIntegralInRange<size_t>(1, 4);
-  for (size_t i = 0; i < n; ++i) segments.push_back(in.ConsumeIntegralInRange<size_t>(1, 300));
+  const std::vector<size_t> segments = fuzz::ConsumeSplits(in, 4, 300);
   fuzz::ByteLink link(in.ConsumeRemainingBytesAsString(), segments);
   pp::GreetingState state;
   for (int round = 0; round < 8 && !link.drained(); ++round) {
