@@ -79,6 +79,8 @@ Faults
   --wrong-boundary     delimit parts with another boundary text
   --no-part-length     parts without Content-length
   --oversized N        pad every picture to N bytes
+  --damaged-every N    pictures N, 2N, ... of a connection carry a second
+                       start-of-image marker (no decoder takes them)
   --help, -h           this text
   --version            the program's version
 Options take their value as --opt VALUE or --opt=VALUE.
@@ -266,6 +268,8 @@ int main(int argc, char** argv) {
       faults.no_part_length = true;
     } else if (a == "--oversized") {
       faults.oversized_part = static_cast<size_t>(ToInt(a, value(), 0, 1 << 24));
+    } else if (a == "--damaged-every") {
+      faults.damaged_every = ToInt(a, value(), 1, 1 << 30);
     } else if (!a.empty() && a[0] != '-') {
       http.video.jpeg_files.push_back(a);  // bare arguments are JPEG files to send
     } else {
