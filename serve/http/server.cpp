@@ -37,11 +37,13 @@ void Server::Accept() {
     if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (!ec) {
       if (open_->load() >= limits_.max_connections) {
-        static const char kBusy[] =
-            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: 35\r\n"
-            "Retry-After: 5\r\nConnection: close\r\n\r\n{\"error\": \"too many connections\"}\n";
+        static const std::string kBusy = [] {
+          const std::string body = "{\"error\": \"too many connections\"}\n";
+          return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: " +
+                 std::to_string(body.size()) + "\r\nRetry-After: 5\r\nConnection: close\r\n\r\n" + body;
+        }();
         socket.non_blocking(true, ec);
-        socket.write_some(asio::buffer(kBusy, sizeof kBusy - 1), ec);
+        socket.write_some(asio::buffer(kBusy), ec);
         socket.shutdown(tcp::socket::shutdown_both, ec);
         log::Warn("http: connection cap reached (" + std::to_string(limits_.max_connections) +
                   "), one refused");

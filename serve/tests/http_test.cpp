@@ -187,9 +187,12 @@ TEST(HttpLimits, ConnectionsBeyondTheCapAreAnswered503) {
         RawExchange(host.port(), "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n", std::chrono::milliseconds(500));
     if (got.rfind("HTTP/1.1 503", 0) == 0) {
       held.clear();
-      // Freed places are taken again.
+      EXPECT_NE(got.find("\r\n\r\n{\"error\": \"too many connections\"}\n"), std::string::npos) << got;
+      // Freed places are taken again (once the server has seen them close).
       for (int k = 0; k < 100; ++k) {
-        if (Fetch(host.port(), "GET", "/healthz").status == 200) return;
+        if (RawExchange(host.port(), "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                .rfind("HTTP/1.1 200", 0) == 0)
+          return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
       FAIL() << "no place after the held connections closed";
