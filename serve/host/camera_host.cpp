@@ -137,6 +137,9 @@ void CameraHost::TryOpen() {
 void CameraHost::OnPicture(const tavik::Picture& p) {
   arrived_sequence_ = p.sequence;
   arrived_at_ = p.arrived;
+  // Copied only while someone watches or waits for a still: a still asked for
+  // meanwhile takes the next picture.
+  if (raw_->watchers() == 0) return;
   auto jpeg = std::make_shared<Jpeg>();
   jpeg->bytes.assign(p.jpeg.begin(), p.jpeg.end());
   jpeg->sequence = p.sequence;

@@ -40,8 +40,8 @@ void Frame(Services& s, const std::shared_ptr<http::Exchange>& ex) {
   if (!cam) return;
   bool raw = WantsRaw(*ex);
   const auto& feed = raw ? cam->raw_feed() : cam->displayed_feed();
-  // A raw picture younger than a second is the newest there is; a displayed
-  // one only exists while someone watches, else the next is encoded.
+  // Pictures are kept only while someone watches: without a viewer the
+  // still is the next picture (of the displayed view: the next one encoded).
   NextPicture(feed, http::asio::make_strand(s.io), raw ? 1000ms : 200ms, 5000ms, [ex, cam](JpegPtr pic) {
     if (!pic)
       return ex->Reply(http::Error(

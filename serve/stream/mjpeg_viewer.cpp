@@ -20,7 +20,8 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
         feed_(std::move(feed)),
         stats_(std::move(stats)),
         timeout_(timeout),
-        label_(std::move(label)) {}
+        label_(std::move(label)),
+        timer_(conn_.stream.get_executor()) {}
 
   void Start() {
     // A modest send buffer: a viewer that stops reading holds a few pictures
@@ -41,11 +42,12 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
     });
     head_ = StreamHead(std::string("multipart/x-mixed-replace; boundary=") + kMjpegBoundary);
     writing_ = true;
-    conn_.stream.expires_after(timeout_);
+    write_started_ = std::chrono::steady_clock::now();
     asio::async_write(
-        conn_.stream, asio::buffer(head_),
+        conn_.stream.socket(), asio::buffer(head_),
         [self = shared_from_this()](beast::error_code ec, size_t) { self->Written(ec, nullptr); });
     WatchForClose();
+    Watchdog();
   }
 
  private:
@@ -65,8 +67,8 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
     std::array<asio::const_buffer, 3> buffers = {asio::buffer(part_head_), asio::buffer(pic->bytes),
                                                  asio::buffer("\r\n", 2)};
     writing_ = true;
-    conn_.stream.expires_after(timeout_);
-    asio::async_write(conn_.stream, buffers,
+    write_started_ = std::chrono::steady_clock::now();
+    asio::async_write(conn_.stream.socket(), buffers,
                       [self = shared_from_this(), pic](beast::error_code ec, size_t n) {
                         self->Written(ec, pic.get(), n);
                       });
@@ -74,7 +76,7 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
 
   void Written(beast::error_code ec, const Jpeg* pic, size_t bytes = 0) {
     writing_ = false;
-    if (ec) return Close(ec == beast::error::timeout);
+    if (ec) return Close(false);
     if (pic) {
       last_sequence_ = pic->sequence;
       stats_->parts.fetch_add(1, std::memory_order_relaxed);
@@ -84,9 +86,21 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
     Next();
   }
 
-  // The client sends nothing; a read that ends means it went away. (Read on
-  // the socket itself: the stream's time-out is for the writes.) An aborted
-  // read means the socket was closed here, and the write says why.
+  // A write that has not finished after the time-out means the viewer is
+  // stuck. One timer per viewer looks every quarter time-out, rather than a
+  // timer armed and cancelled around every picture.
+  void Watchdog() {
+    timer_.expires_after(timeout_ / 4);
+    timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (ec || self->closed_) return;
+      if (self->writing_ && std::chrono::steady_clock::now() - self->write_started_ >= self->timeout_)
+        return self->Close(true);
+      self->Watchdog();
+    });
+  }
+
+  // The client sends nothing; a read that ends means it went away. An
+  // aborted read means the socket was closed here.
   void WatchForClose() {
     conn_.stream.socket().async_read_some(asio::buffer(sink_),
                                           [self = shared_from_this()](beast::error_code ec, size_t) {
@@ -100,6 +114,7 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
     if (closed_) return;
     closed_ = true;
     watch_.Reset();
+    timer_.cancel();
     if (stuck) {
       stats_->dropped.fetch_add(1, std::memory_order_relaxed);
       log::Info("stream: " + label_ + " viewer " + conn_.remote + " dropped: stuck for " +
@@ -115,6 +130,8 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
   std::shared_ptr<ViewerStats> stats_;
   std::chrono::seconds timeout_;
   std::string label_;
+  asio::steady_timer timer_;
+  std::chrono::steady_clock::time_point write_started_;
   PictureFeed::Watch watch_;
   std::string head_, part_head_;
   std::array<char, 256> sink_;

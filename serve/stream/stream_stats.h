@@ -13,8 +13,8 @@ namespace serve {
 class LatencyHistogram {
  public:
   // Upper bounds in seconds, as the metrics text names them.
-  static constexpr std::array<double, 11> kBounds = {0.0005, 0.001, 0.002, 0.003, 0.005, 0.01,
-                                                     0.025,  0.05,  0.1,   0.25,  1.0};
+  static constexpr std::array<double, 13> kBounds = {0.0005, 0.001, 0.002, 0.003, 0.004, 0.005, 0.0075,
+                                                     0.01,   0.025, 0.05,  0.1,   0.25,  1.0};
   void Record(std::chrono::nanoseconds latency);
   // Cumulative count of samples at or below kBounds[i]; i == kBounds.size(): all.
   uint64_t CountAtOrBelow(size_t i) const;
