@@ -34,6 +34,7 @@ HostApp::HostApp(Config config)
   AddMetricsRoutes(router_, services_);
   AddConfigRoutes(router_, services_);
   AddDeviceRoutes(router_, services_);
+  AddClockRoutes(router_, services_);
   AddDiscoveryRoutes(router_, services_);
   AddPageRoutes(router_, services_);
 }

@@ -11,8 +11,8 @@ void RunOnCamera(Services& s, const std::shared_ptr<http::Exchange>& ex,
   if (!cam) return ex->Reply(http::Error(http::Status::not_found, "no camera '" + ex->param("id") + "'"));
   bool queued = cam->Run([cam, job = std::move(job)](tavik::Camera& camera) { job(*cam, camera); });
   if (!queued) {
-    http::Response busy =
-        http::Error(http::Status::service_unavailable, "camera '" + cam->config().id + "' has too many calls waiting");
+    http::Response busy = http::Error(http::Status::service_unavailable,
+                                      "camera '" + cam->config().id + "' has too many calls waiting");
     busy.set(http::bhttp::field::retry_after, "1");
     ex->Reply(std::move(busy));
   }

@@ -14,17 +14,24 @@ using nlohmann::json;
 
 const char* TypeName(tavik::ConfigType t) {
   switch (t) {
-    case tavik::ConfigType::kNumber: return "number";
-    case tavik::ConfigType::kText: return "text";
-    case tavik::ConfigType::kAddress: return "address";
-    default: return "mac";
+    case tavik::ConfigType::kNumber:
+      return "number";
+    case tavik::ConfigType::kText:
+      return "text";
+    case tavik::ConfigType::kAddress:
+      return "address";
+    default:
+      return "mac";
   }
 }
 
 json FieldsJson() {
   json list = json::array();
   for (const tavik::ConfigField& f : tavik::ConfigFields()) {
-    json j = {{"name", f.name}, {"type", TypeName(f.type)}, {"readable", f.readable}, {"writable", f.writable},
+    json j = {{"name", f.name},
+              {"type", TypeName(f.type)},
+              {"readable", f.readable},
+              {"writable", f.writable},
               {"secret", IsSecretConfigName(f.name)}};
     if (f.type == tavik::ConfigType::kNumber) {
       j["min"] = f.min;
@@ -65,14 +72,18 @@ void Write(Services& s, const std::shared_ptr<http::Exchange>& ex) {
   if (!body) return;
   const json& values = (*body)["values"];
   if (!values.is_array() || values.empty())
-    return ex->Reply(http::Error(http::Status::bad_request, "expected {\"values\": [{\"name\": N, \"value\": V}, ...]}"));
+    return ex->Reply(
+        http::Error(http::Status::bad_request, "expected {\"values\": [{\"name\": N, \"value\": V}, ...]}"));
   std::vector<std::pair<std::string, tavik::ConfigValue>> changes;
   for (const json& v : values) {
-    if (!v.is_object() || !v["name"].is_string() || !(v["value"].is_string() || v["value"].is_number_integer()))
-      return ex->Reply(http::Error(http::Status::bad_request, "each value is {\"name\": TEXT, \"value\": TEXT or integer}"));
+    if (!v.is_object() || !v["name"].is_string() ||
+        !(v["value"].is_string() || v["value"].is_number_integer()))
+      return ex->Reply(http::Error(http::Status::bad_request,
+                                   "each value is {\"name\": TEXT, \"value\": TEXT or integer}"));
     std::string name = v["name"];
     auto field = tavik::FindConfigField(name);
-    if (!field || !field->writable) return ex->Reply(http::Error(http::Status::bad_request, "'" + name + "' cannot be set"));
+    if (!field || !field->writable)
+      return ex->Reply(http::Error(http::Status::bad_request, "'" + name + "' cannot be set"));
     // A secret shown masked and sent back unchanged stays as it is.
     if (IsSecretConfigName(name) && v["value"] == kMasked) continue;
     tavik::ConfigValue cv = v["value"].is_string() ? tavik::ConfigValue(v["value"].get<std::string>())

@@ -1,8 +1,5 @@
 // The camera itself, for the administration page: its device record, its
 // users (passwords never shown) and its reset commands.
-#include <chrono>
-#include <cstdio>
-
 #include "serve/http/responses.h"
 #include "serve/log/log.h"
 #include "serve/members/secrets.h"
@@ -44,11 +41,14 @@ void ListUsers(Services& s, const std::shared_ptr<http::Exchange>& ex) {
     json list = json::array();
     for (size_t i = 0; i < users->size(); ++i) {
       const tavik::User& u = (*users)[i];
-      list.push_back({{"index", i}, {"name", u.name}, {"privilege", u.privilege},
+      list.push_back({{"index", i},
+                      {"name", u.name},
+                      {"privilege", u.privilege},
                       {"password", u.password.empty() ? "" : kMasked}});
     }
-    ex->Reply(http::Json(http::Status::ok,
-                         {{"users", list}, {"max_name", tavik::kMaxUserName}, {"max_password", tavik::kMaxUserPassword}}));
+    ex->Reply(http::Json(
+        http::Status::ok,
+        {{"users", list}, {"max_name", tavik::kMaxUserName}, {"max_password", tavik::kMaxUserPassword}}));
   });
 }
 
@@ -56,8 +56,10 @@ void AddUser(Services& s, const std::shared_ptr<http::Exchange>& ex) {
   auto body = JsonBody(ex);
   if (!body) return;
   const json& b = *body;
-  if (!b["name"].is_string() || !b["password"].is_string() || !b.value("privilege", json(1)).is_number_integer())
-    return ex->Reply(http::Error(http::Status::bad_request, "expected {\"name\": TEXT, \"password\": TEXT, \"privilege\": N}"));
+  if (!b["name"].is_string() || !b["password"].is_string() ||
+      !b.value("privilege", json(1)).is_number_integer())
+    return ex->Reply(http::Error(http::Status::bad_request,
+                                 "expected {\"name\": TEXT, \"password\": TEXT, \"privilege\": N}"));
   tavik::User u{b["name"], b["password"], b.value("privilege", 1)};
   RunOnCamera(s, ex, [ex, u](CameraHost& host, tavik::Camera& cam) {
     tavik::Status st = cam.ReadConfig();
@@ -77,53 +79,16 @@ void DeleteUser(Services& s, const std::shared_ptr<http::Exchange>& ex) {
     if (used != ex->param("index").size()) index = -1;
   } catch (const std::exception&) {
   }
-  if (index < 0) return ex->Reply(http::Error(http::Status::bad_request, "a user is named by its index: 0, 1, ..."));
+  if (index < 0)
+    return ex->Reply(http::Error(http::Status::bad_request, "a user is named by its index: 0, 1, ..."));
   RunOnCamera(s, ex, [ex, index](CameraHost& host, tavik::Camera& cam) {
     tavik::Status st = cam.ReadConfig();
     if (st.ok()) st = cam.DeleteUser(index);
     if (st.ok()) st = cam.WriteConfig();
     if (!st.ok()) return ex->Reply(StatusResponse(st));
-    log::Info("camera " + host.config().id + ": " + ex->user() + " deleted camera user " + std::to_string(index));
+    log::Info("camera " + host.config().id + ": " + ex->user() + " deleted camera user " +
+              std::to_string(index));
     ex->Reply(http::Json(http::Status::ok, {{"deleted", index}}));
-  });
-}
-
-std::string ClockText(std::chrono::local_seconds t) {
-  auto days = std::chrono::floor<std::chrono::days>(t);
-  std::chrono::year_month_day ymd(days);
-  std::chrono::hh_mm_ss hms(t - days);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d", int(ymd.year()), unsigned(ymd.month()),
-                unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count()));
-  return buf;
-}
-
-// "YYYY-MM-DD hh:mm:ss" (or with a T) as a local time.
-std::optional<std::chrono::local_seconds> ParseClock(const std::string& text) {
-  int y, mo, d, h, mi, sec;
-  char sep;
-  if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d", &y, &mo, &d, &sep, &h, &mi, &sec) != 7) return std::nullopt;
-  if (sep != ' ' && sep != 'T') return std::nullopt;
-  std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(unsigned(mo)), std::chrono::day(unsigned(d))};
-  if (!ymd.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59) return std::nullopt;
-  return std::chrono::local_days(ymd) + std::chrono::hours(h) + std::chrono::minutes(mi) + std::chrono::seconds(sec);
-}
-
-void ReadClock(Services& s, const std::shared_ptr<http::Exchange>& ex) {
-  RunOnCamera(s, ex, [ex](CameraHost&, tavik::Camera& cam) {
-    auto t = cam.ReadClock();
-    ex->Reply(t.ok() ? http::Json(http::Status::ok, {{"time", ClockText(*t)}}) : StatusResponse(t.status()));
-  });
-}
-
-void SetClock(Services& s, const std::shared_ptr<http::Exchange>& ex) {
-  auto body = JsonBody(ex);
-  if (!body) return;
-  auto t = (*body)["time"].is_string() ? ParseClock((*body)["time"]) : std::nullopt;
-  if (!t) return ex->Reply(http::Error(http::Status::bad_request, "expected {\"time\": \"YYYY-MM-DD hh:mm:ss\"}"));
-  RunOnCamera(s, ex, [ex, t](CameraHost&, tavik::Camera& cam) {
-    tavik::Status st = cam.SetClock(*t);
-    ex->Reply(st.ok() ? http::Json(http::Status::ok, {{"time", ClockText(*t)}}) : StatusResponse(st));
   });
 }
 
@@ -131,7 +96,8 @@ void Reset(Services& s, const std::shared_ptr<http::Exchange>& ex, bool factory)
   RunOnCamera(s, ex, [ex, factory](CameraHost& host, tavik::Camera& cam) {
     tavik::Status st = factory ? cam.FactoryReset() : cam.Reset();
     if (!st.ok()) return ex->Reply(StatusResponse(st));
-    log::Warn("camera " + host.config().id + ": " + ex->user() + (factory ? " reset it to factory settings" : " reset it"));
+    log::Warn("camera " + host.config().id + ": " + ex->user() +
+              (factory ? " reset it to factory settings" : " reset it"));
     ex->Reply(http::Json(http::Status::ok, {{"done", factory ? "factory-reset" : "reset"}}));
   });
 }
@@ -142,11 +108,11 @@ void AddDeviceRoutes(http::Router& router, Services& s) {
   router.Add(http::Verb::get, "/api/cameras/{id}/device", [&s](const auto& ex) { Device(s, ex); });
   router.Add(http::Verb::get, "/api/cameras/{id}/users", [&s](const auto& ex) { ListUsers(s, ex); });
   router.Add(http::Verb::post, "/api/cameras/{id}/users", [&s](const auto& ex) { AddUser(s, ex); });
-  router.Add(http::Verb::delete_, "/api/cameras/{id}/users/{index}", [&s](const auto& ex) { DeleteUser(s, ex); });
-  router.Add(http::Verb::get, "/api/cameras/{id}/clock", [&s](const auto& ex) { ReadClock(s, ex); });
-  router.Add(http::Verb::put, "/api/cameras/{id}/clock", [&s](const auto& ex) { SetClock(s, ex); });
+  router.Add(http::Verb::delete_, "/api/cameras/{id}/users/{index}",
+             [&s](const auto& ex) { DeleteUser(s, ex); });
   router.Add(http::Verb::post, "/api/cameras/{id}/reset", [&s](const auto& ex) { Reset(s, ex, false); });
-  router.Add(http::Verb::post, "/api/cameras/{id}/factory-reset", [&s](const auto& ex) { Reset(s, ex, true); });
+  router.Add(http::Verb::post, "/api/cameras/{id}/factory-reset",
+             [&s](const auto& ex) { Reset(s, ex, true); });
 }
 
 }  // namespace serve

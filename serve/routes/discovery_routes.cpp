@@ -14,7 +14,8 @@ namespace {
 using nlohmann::json;
 
 http::Response Busy() {
-  http::Response r = http::Error(http::Status::conflict, "a search or address change is under way; try again when it ends");
+  http::Response r =
+      http::Error(http::Status::conflict, "a search or address change is under way; try again when it ends");
   r.set(http::bhttp::field::retry_after, "5");
   return r;
 }
@@ -30,9 +31,15 @@ void Search(Services& s, const std::shared_ptr<http::Exchange>& ex) {
     if (!found.ok()) return ex->Reply(StatusResponse(found.status()));
     json list = json::array();
     for (const tavik::DeviceInfo& d : *found)
-      list.push_back({{"name", d.name}, {"model", d.model}, {"location", d.location}, {"mac", d.mac},
-                      {"address", d.address}, {"subnet_mask", d.subnet_mask}, {"gateway", d.gateway},
-                      {"firmware_version", d.firmware_version}, {"protocol", d.protocol}});
+      list.push_back({{"name", d.name},
+                      {"model", d.model},
+                      {"location", d.location},
+                      {"mac", d.mac},
+                      {"address", d.address},
+                      {"subnet_mask", d.subnet_mask},
+                      {"gateway", d.gateway},
+                      {"firmware_version", d.firmware_version},
+                      {"protocol", d.protocol}});
     ex->Reply(http::Json(http::Status::ok, {{"cameras", list}}));
   });
   if (!queued) ex->Reply(Busy());
@@ -45,7 +52,8 @@ void SetAddress(Services& s, const std::shared_ptr<http::Exchange>& ex) {
   for (const char* k : {"mac", "address", "subnet_mask"})
     if (!b.contains(k) || !b[k].is_string())
       return ex->Reply(http::Error(http::Status::bad_request, std::string("\"") + k + "\" is missing"));
-  tavik::AddressChange c{b["mac"], b["address"], b["subnet_mask"], b.value("gateway", ""), b.value("multicast", false)};
+  tavik::AddressChange c{b["mac"], b["address"], b["subnet_mask"], b.value("gateway", ""),
+                         b.value("multicast", false)};
   log::Info("discovery: " + ex->user() + " gives camera " + c.mac + " the address " + c.address);
   bool queued = s.discovery->Post([ex, c] {
     tavik::Status st = tavik::SetAddress(c);

@@ -70,7 +70,8 @@ void Call(Services& s, const std::shared_ptr<http::Exchange>& ex) {
     std::vector<VARIANT> raw;
     for (auto& a : call->args) raw.push_back(a.get());
     control::InvokeResult r;
-    tavik::internal::WithControl(camera, [&](CGif89a3& control) { r = control::Invoke(control, *call->member, raw); });
+    tavik::internal::WithControl(
+        camera, [&](CGif89a3& control) { r = control::Invoke(control, *call->member, raw); });
     if (auto refusal = RefusalForInvoke(*call->member, r.hr)) return ex->Reply(RefusalResponse(*refusal));
     MaskSecrets(*call->member, r);
     ex->Reply(http::JsonText(http::Status::ok, control::InvokeResultJson(*call->member, r)));

@@ -1,5 +1,7 @@
 #include "serve/tests/camera_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -57,6 +59,18 @@ void CamerasFixture::StartDoor() {
   ho.video.fps = options_.fps;
   http_ = std::make_unique<camsim::HttpCamera>(door_, ho, frames_);
   door_port_ = http_->port();
+}
+
+Reply CamerasFixture::Call(const std::string& method, const std::string& target, const std::string& body) {
+  return Fetch(port(), method, target, {{"Authorization", basic()}, {"Content-Type", "application/json"}},
+               body);
+}
+
+nlohmann::json CamerasFixture::Member(const std::string& method, const std::string& cam,
+                                      const std::string& name, const std::string& body) {
+  Reply r = Call(method, "/api/cameras/" + cam + "/members/" + name, body);
+  EXPECT_EQ(r.status, 200) << method << " " << name << ": " << r.body;
+  return nlohmann::json::parse(r.body, nullptr, false);
 }
 
 bool CamerasFixture::WaitForState(const std::string& id, const std::string& state,

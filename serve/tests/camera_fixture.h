@@ -4,6 +4,7 @@
 #pragma once
 #include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "camsim/camsim.h"
@@ -40,6 +41,11 @@ class CamerasFixture {
   bool WaitForState(const std::string& id, const std::string& state,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
   std::string basic() const { return BasicAuth(kWebUser, kWebPassword); }
+  // A request with the web login and a JSON body.
+  Reply Call(const std::string& method, const std::string& target, const std::string& body = "");
+  // A member call that must answer 200; its JSON.
+  nlohmann::json Member(const std::string& method, const std::string& cam, const std::string& name,
+                        const std::string& body = "");
 
  private:
   CameraOptions options_;

@@ -1,7 +1,7 @@
 // The tavik serve program as a person runs it: its messages for a bad
 // configuration, its start and its clean stop.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,29 +52,34 @@ fs::path WriteFile(const std::string& name, const std::string& text) {
 }
 
 TEST(ServeProgram, BadConfigurationsAreRefusedNamingFileLineAndKey) {
-  const std::string user = "[[server.user]]\nname = \"a\"\npassword_hash = \"" + serve::auth::HashPassword("pw") + "\"\n";
+  const std::string user =
+      "[[server.user]]\nname = \"a\"\npassword_hash = \"" + serve::auth::HashPassword("pw") + "\"\n";
   struct {
     const char* name;
     std::string text;
     const char* says;
   } cases[] = {
       {"syntax.toml", user + "[[camera]\n", "syntax.toml:4: "},
-      {"range.toml", user + "[[camera]]\nid = \"a\"\nhost = \"h:1\"\nrotate = 400\n", "range.toml:7: camera[1].rotate: must be from 0 to 359 (is 400)"},
+      {"range.toml", user + "[[camera]]\nid = \"a\"\nhost = \"h:1\"\nrotate = 400\n",
+       "range.toml:7: camera[1].rotate: must be from 0 to 359 (is 400)"},
       {"dup.toml", user + "[[camera]]\nid = \"a\"\nhost = \"h\"\n[[camera]]\nid = \"a\"\nhost = \"h\"\n",
        "dup.toml:8: camera[2].id: camera 'a' is already defined"},
-      {"unknown.toml", user + "[server]\nlisen = \"127.0.0.1:1\"\n", "unknown.toml:5: server.lisen: unknown key"},
+      {"unknown.toml", user + "[server]\nlisen = \"127.0.0.1:1\"\n",
+       "unknown.toml:5: server.lisen: unknown key"},
   };
   for (auto& c : cases) {
     fs::path p = WriteFile(c.name, c.text);
     Outcome o = RunTavik("serve --config " + p.string());
     EXPECT_EQ(o.status, 2) << c.name;
-    EXPECT_NE(o.err.find(std::string("tavik serve: ") + p.parent_path().string()), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(std::string("tavik serve: ") + p.parent_path().string()), std::string::npos)
+        << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << c.name << ": " << o.err;
     fs::remove(p);
   }
   Outcome missing = RunTavik("serve --config /nonexistent/serve.toml");
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("/nonexistent/serve.toml: cannot read the configuration: No such file"), std::string::npos)
+  EXPECT_NE(missing.err.find("/nonexistent/serve.toml: cannot read the configuration: No such file"),
+            std::string::npos)
       << missing.err;
   EXPECT_EQ(RunTavik("serve").status, 2);
   EXPECT_EQ(RunTavik("serve --frobnicate").status, 2);
@@ -89,8 +94,9 @@ TEST(ServeProgram, HashesAPasswordFromStandardInput) {
 }
 
 TEST(ServeProgram, StartsPrintsItsAddressAndStopsCleanlyOnSigterm) {
-  const std::string text = "[server]\nlisten = \"127.0.0.1:0\"\n[[server.user]]\nname = \"a\"\npassword_hash = \"" +
-                           serve::auth::HashPassword("pw") + "\"\n";
+  const std::string text =
+      "[server]\nlisten = \"127.0.0.1:0\"\n[[server.user]]\nname = \"a\"\npassword_hash = \"" +
+      serve::auth::HashPassword("pw") + "\"\n";
   fs::path conf = WriteFile("ok.toml", text);
   fs::path out = WriteFile("ok.out", "");
   pid_t pid = fork();

@@ -2,12 +2,10 @@
 // a viewer that stops reading costs the others nothing and is dropped after
 // the time-out, and ffmpeg reads both views.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/image/jpeg.h"
 #include "serve/tests/camera_fixture.h"
@@ -88,7 +86,8 @@ TEST(Streams, PartsAreWholePicturesInBothViews) {
     MjpegReader shown(cams.port(), std::string("/api/cameras/") + cam + "/stream.mjpeg", cams.basic());
     auto raw_parts = raw.ReadFor(1000ms);
     auto shown_parts = shown.ReadFor(700ms);
-    EXPECT_NE(raw.head().find("Content-Type: multipart/x-mixed-replace; boundary=tavikframe"), std::string::npos);
+    EXPECT_NE(raw.head().find("Content-Type: multipart/x-mixed-replace; boundary=tavikframe"),
+              std::string::npos);
     ASSERT_GE(raw_parts.size(), 5u) << cam;
     ASSERT_GE(shown_parts.size(), 5u) << cam;
     for (const std::string& p : raw_parts) {
@@ -97,7 +96,8 @@ TEST(Streams, PartsAreWholePicturesInBothViews) {
       EXPECT_TRUE(sent) << cam << ": a raw part is not the camera's picture";
     }
     image::JpegInfo info;
-    ASSERT_EQ(image::ReadJpegInfo(reinterpret_cast<const uint8_t*>(shown_parts[0].data()), shown_parts[0].size(), &info),
+    ASSERT_EQ(image::ReadJpegInfo(reinterpret_cast<const uint8_t*>(shown_parts[0].data()),
+                                  shown_parts[0].size(), &info),
               image::Status::kOk);
     EXPECT_EQ(info.width, 320);
   }
@@ -116,8 +116,8 @@ TEST(Streams, AStalledViewerSlowsNoOtherAndIsDroppedAfterTheTimeOut) {
   reader.ReadFor(200ms);
   size_t beside_stalled = reader.ReadFor(1500ms).size();
   EXPECT_GE(beside_stalled, 25u) << "25 pictures a second, 1.5 s";
-  EXPECT_GE(double(beside_stalled), 0.8 * double(baseline)) << "beside a stalled viewer " << beside_stalled
-                                                            << " parts, alone " << baseline;
+  EXPECT_GE(double(beside_stalled), 0.8 * double(baseline))
+      << "beside a stalled viewer " << beside_stalled << " parts, alone " << baseline;
   // The stalled viewer's writes stay stuck: it is dropped after 2 s, and the metrics count it.
   bool dropped = false;
   for (int i = 0; i < 60 && !dropped; ++i) {
@@ -145,10 +145,11 @@ TEST(Streams, FfmpegReadsBothViewsWithTheCredentialsInItsUrl) {
   CamerasFixture cams;
   for (const char* query : {"", "?raw=1"}) {
     for (const char* cam : {"door", "yard"}) {
-      std::string url = "http://" + std::string(kWebUser) + ":" + kWebPassword + "@127.0.0.1:" +
-                        std::to_string(cams.port()) + "/api/cameras/" + cam + "/stream.mjpeg" + query;
+      std::string url = "http://" + std::string(kWebUser) + ":" + kWebPassword +
+                        "@127.0.0.1:" + std::to_string(cams.port()) + "/api/cameras/" + cam +
+                        "/stream.mjpeg" + query;
       std::string out = Shell("timeout 20 ffmpeg -nostdin -v error -f mpjpeg -i '" + url +
-                            "' -frames:v 10 -f framemd5 - 2>&1");
+                              "' -frames:v 10 -f framemd5 - 2>&1");
       size_t frames = 0;
       for (size_t at = 0; (at = out.find("\n0,", at)) != std::string::npos; ++at) ++frames;
       EXPECT_EQ(frames, 10u) << cam << query << ":\n" << out;
@@ -163,9 +164,10 @@ TEST(Streams, CurlWithoutALoginGets401EverywhereButHealth) {
     return Shell("curl -s -o /dev/null -w '%{http_code}' --max-time 10 " + args);
   };
   EXPECT_EQ(status(base + "/healthz"), "200");
-  for (const char* path : {"/", "/index.html", "/api/cameras", "/api/cameras/door", "/api/cameras/door/frame.jpeg",
-                           "/api/cameras/door/frame.jpeg?raw=1", "/api/cameras/door/stream.mjpeg",
-                           "/api/cameras/door/members/IOOut1", "/api/events", "/metrics"})
+  for (const char* path :
+       {"/", "/index.html", "/api/cameras", "/api/cameras/door", "/api/cameras/door/frame.jpeg",
+        "/api/cameras/door/frame.jpeg?raw=1", "/api/cameras/door/stream.mjpeg",
+        "/api/cameras/door/members/IOOut1", "/api/events", "/metrics"})
     EXPECT_EQ(status("'" + base + path + "'"), "401") << path;
   EXPECT_EQ(status("-X PUT -d '{\"value\": 1}' " + base + "/api/cameras/door/members/IOOut1"), "401");
   // With the login, a still; from another site's page, no state change even with it.
