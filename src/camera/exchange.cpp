@@ -62,9 +62,12 @@ std::optional<std::string> BuildRequest(const transport::Target& target, std::st
 
 transport::ReadPolicy PolicyOf(const transport::Target& target, const Request& request) {
   const size_t room = std::max<size_t>(request.answer_size, 2) - 1;  // a zero byte follows the answer
-  return request.style == Style::kUntilQuiet
-             ? transport::ReadPolicy::UntilQuiet(room, request.idle_limit_100ms, target.connect_timeout_s)
-             : transport::ReadPolicy::Exact(room, request.wait_s);
+  transport::ReadPolicy p =
+      request.style == Style::kUntilQuiet
+          ? transport::ReadPolicy::UntilQuiet(room, request.idle_limit_100ms, target.connect_timeout_s)
+          : transport::ReadPolicy::Exact(room, request.wait_s);
+  p.keep_received = request.keep_received;
+  return p;
 }
 
 transport::Answer Exchange(const transport::Target& target, session::Credentials& cred,

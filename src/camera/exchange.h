@@ -37,6 +37,9 @@ struct Request {
   int idle_limit_100ms = 30;  // until quiet: usually Timeout x 10
   int wait_s = 3;             // exact: wait per read, Timeout
   int extra_connect_s = 0;    // added to the connect time-out only
+  // What the fresh connection brought before the request is kept as the
+  // front of the answer (see transport::ReadPolicy::keep_received).
+  bool keep_received = false;
 };
 
 inline Request Get(std::string_view path) {

@@ -121,6 +121,11 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
   const transport::Target target = transport::Target::Of(conn).AtPort(web_port);
   Request request = Get("/DevInfo.CGI");
   request.idle_limit_100ms = conn.Timeout.load() * 10;
+  // A TCP-mode camera greets every connection with its code at once; the
+  // codes below are looked for in that greeting. Dropped as stale bytes, it
+  // would leave only the camera's refusal of the request, and whether the
+  // camera is taken for TCP mode would depend on which came first.
+  request.keep_received = true;
   transport::Answer answer = Transact(std::move(link), target, cred, request);
   if (!answer.answered()) {
     conn.last_failure.Note(answer.failure());

@@ -148,6 +148,18 @@ TEST_F(TargetProbe, BareAddressOutcomesLeaveTheirPort) {
   }
 }
 
+// A TCP-mode camera greets each connection at once and refuses the HTTP
+// request that follows ("0400" holds none of the codes): the greeting is
+// what settles TCP mode, whether it came before the request or after it.
+TEST_F(TargetProbe, TheGreetingOfATcpModeCameraSettlesTcpMode) {
+  const std::string greeting = "0301" + std::string(80, 'C') + std::string(46, '\0');
+  const Script greets = Script().Send(greeting).ReadRequest().Send("0400").Close();
+  ScriptedPeer peer({greets, greets});
+  SetRemoteHost(conn, cred, "127.0.0.1:" + std::to_string(peer.port()));
+  EXPECT_EQ(conn.TCPMode.load(), 0);
+  EXPECT_EQ(peer.Received(1).substr(0, 4), "GET ");
+}
+
 TEST_F(TargetProbe, NothingListeningGivesTcpModeAndKeepsTheTimeout) {
   uint16_t port = testsupport::UnusedPort();
   SetRemoteHost(conn, cred, "127.0.0.1:" + std::to_string(port));

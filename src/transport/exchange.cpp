@@ -106,7 +106,7 @@ Answer Exchange(const Target& t, std::span<const uint8_t> request, const ReadPol
 
 Answer Transact(std::unique_ptr<net::SocketClient> link, const std::string& peer,
                 std::span<const uint8_t> request, const ReadPolicy& policy) {
-  link->ClearReceiveBuffer();
+  if (!policy.keep_received) link->ClearReceiveBuffer();
   errno = 0;
   TraceSent(peer, request);
   if (link->SendBlock(request.data(), request.size()) != request.size()) {

@@ -88,7 +88,7 @@ Answer Exchange(const Target& t, std::span<const uint8_t> request, const ReadPol
                 int extra_connect_s = 0);
 
 // The exchange on a connection already made to `peer` ("HOST:PORT", named in
-// failures): clear, send, receive.
+// failures): clear (unless the policy keeps what came), send, receive.
 Answer Transact(std::unique_ptr<net::SocketClient> link, const std::string& peer,
                 std::span<const uint8_t> request, const ReadPolicy& policy);
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/scripted_peer.h"
+#include "transport/connect.h"
 
 namespace transport {
 namespace {
@@ -29,6 +33,33 @@ TEST(Answer, TextSearchesAndContentLength) {
     EXPECT_EQ(a.ContentLength(), c.length) << c.answer;
     EXPECT_EQ(a.Contains("204"), c.has_204) << c.answer;
   }
+}
+
+// A peer that speaks first (as a TCP-mode camera greets every connection):
+// its first words are dropped before the request goes out, or, when the
+// policy keeps them, lead the answer. The exchange starts only once they are
+// in, the order in which a slow client meets them.
+TEST(Transact, KeepsWhatThePeerSaidFirstOnlyWhenAsked) {
+  using testsupport::Script;
+  const Script speaks_first = Script().Send("0301greeting").ReadRequest().Send("0400").Close();
+  testsupport::ScriptedPeer peer({speaks_first, speaks_first});
+  const std::string request = "GET /DevInfo.CGI HTTP/1.0\r\n\r\n";
+  Target t;
+  t.host = "127.0.0.1";
+  t.port = peer.port();
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "dropped");
+    auto link = std::make_unique<net::SocketClient>();
+    ASSERT_TRUE(Connect(*link, t, Route::kDirect, 5));
+    ASSERT_TRUE(link->WaitForData(5000));
+    ReadPolicy policy = ReadPolicy::UntilQuiet(1023, 30, 5);
+    policy.keep_received = keep;
+    Answer a = Transact(std::move(link), PeerOf(t, Route::kDirect), AsBytes(request), policy);
+    ASSERT_TRUE(a.answered());
+    EXPECT_EQ(a.text(), keep ? "0301greeting0400" : "0400");
+  }
+  EXPECT_EQ(peer.Received(0), request);
+  EXPECT_EQ(peer.Received(1), request);
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 //    answer can be judged, the peer closes, or total_wait_ms have passed
 //    since the request went out, so a peer that trickles bytes cannot hold
 //    the caller longer.
+//
+// Before the request goes out, what the connection has already received is
+// dropped, unless keep_received: then it is the front of the answer (on a
+// fresh connection that is what the peer says first, such as the greeting a
+// TCP-mode camera sends on every connection).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +31,7 @@ struct ReadPolicy {
   int first_wait_s = 5;
   int wait_s = 3;
   int total_wait_ms = 30000;
+  bool keep_received = false;
   // How many bytes must be in hand before what has come can be judged.
   std::function<size_t(std::span<const uint8_t>)> needed;
 
