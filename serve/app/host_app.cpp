@@ -35,6 +35,7 @@ HostApp::HostApp(Config config)
   AddConfigRoutes(router_, services_);
   AddDeviceRoutes(router_, services_);
   AddClockRoutes(router_, services_);
+  AddRecordingRoutes(router_, services_);
   AddDiscoveryRoutes(router_, services_);
   AddPageRoutes(router_, services_);
 }

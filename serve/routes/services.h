@@ -41,6 +41,7 @@ void AddMetricsRoutes(http::Router& router, Services& services);  // /metrics
 void AddConfigRoutes(http::Router& router, Services& services);   // /api/config-fields, /api/cameras/{id}/config
 void AddDeviceRoutes(http::Router& router, Services& services);   // /api/cameras/{id}/{device,users,reset,...}
 void AddClockRoutes(http::Router& router, Services& services);    // /api/cameras/{id}/clock
+void AddRecordingRoutes(http::Router& router, Services& services);  // /api/cameras/{id}/recording/{start,stop}
 void AddDiscoveryRoutes(http::Router& router, Services& services);  // /api/discovery/{search,set-address}
 
 }  // namespace serve

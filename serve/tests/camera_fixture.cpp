@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <filesystem>
 #include <thread>
 
 namespace servetest {
@@ -46,7 +47,10 @@ CamerasFixture::CamerasFixture(CameraOptions options) : options_(options) {
 }
 
 CamerasFixture::~CamerasFixture() {
+  std::filesystem::path data = host_->app().config().server.data_dir;
   host_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
   http_.reset();
   tcp_.reset();
 }

@@ -2,7 +2,9 @@
 // secrets they keep, against simulated cameras on loopback.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "codec/base64.h"
@@ -145,6 +147,52 @@ TEST_F(CamerasTest, NoAnswerCarriesACameraOrWebPassword) {
   EXPECT_NE(log.find("GET /api/cameras/door/members/Password"), std::string::npos) << "requests are logged";
   for (const std::string& secret : {std::string(kCameraPassword), std::string(kWebPassword), credential})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
+}
+
+TEST_F(CamerasTest, RecordingsLandInTheCamerasDataFolder) {
+  const auto folder = cams_.host().app().config().server.data_dir / "door";
+  // Through the page's record button.
+  Reply start = Call("POST", "/api/cameras/door/recording/start");
+  ASSERT_EQ(start.status, 200) << start.body;
+  EXPECT_TRUE(json::parse(Call("GET", "/api/cameras/door").body)["recording"]["active"]);
+  std::this_thread::sleep_for(800ms);
+  json stopped = json::parse(Call("POST", "/api/cameras/door/recording/stop").body);
+  EXPECT_FALSE(json::parse(Call("GET", "/api/cameras/door").body)["recording"]["active"]);
+  auto file = folder / "recordings" / stopped["file"].get<std::string>();
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  EXPECT_GT(stopped["frames"].get<int>(), 0) << stopped.dump();
+  // Through the members, with a name of the caller's below the same folder.
+  Member("PUT", "door", "AVIFileName", R"({"value": "clips/door.avi"})");
+  EXPECT_EQ(Member("GET", "door", "AVIFileName")["retval"], (folder / "clips" / "door.avi").string());
+  Member("POST", "door", "StartRecording");
+  std::this_thread::sleep_for(800ms);
+  Member("POST", "door", "StopRecording");
+  for (int i = 0; i < 50 && !std::filesystem::exists(folder / "clips" / "door.avi"); ++i)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(std::filesystem::exists(folder / "clips" / "door.avi"));
+}
+
+TEST_F(CamerasTest, MetricsArePrometheusTextPerCamera) {
+  Call("GET", "/api/cameras/door/frame.jpeg?raw=1");
+  Reply r = Call("GET", "/metrics");
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.header("content-type"), "text/plain; version=0.0.4; charset=utf-8");
+  for (const char* family : {"tavik_pictures_total", "tavik_bytes_total", "tavik_reconnects_total",
+                             "tavik_motion_events_total", "tavik_viewers", "tavik_viewer_latency_seconds"})
+    EXPECT_NE(r.body.find(std::string("# TYPE ") + family + " "), std::string::npos) << family;
+  // Every sample line is NAME{LABELS} VALUE, and the cameras count their pictures.
+  std::istringstream lines(r.body);
+  std::string line;
+  double door_pictures = -1;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t space = line.rfind(' ');
+    ASSERT_NE(space, std::string::npos) << line;
+    double v = std::stod(line.substr(space + 1));
+    if (line.rfind("tavik_pictures_total{camera=\"door\"}", 0) == 0) door_pictures = v;
+  }
+  EXPECT_GT(door_pictures, 0);
+  EXPECT_NE(r.body.find("tavik_camera_up{camera=\"yard\"} 1"), std::string::npos);
 }
 
 }  // namespace

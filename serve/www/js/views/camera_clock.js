@@ -27,13 +27,8 @@ export function recordCard(id, recBadge) {
   const status = h("span", { class: "small muted" });
   let active = false;
   button.addEventListener("click", () => busy(button, async () => {
-    if (active) {
-      await api.callMember(id, "StopRecording");
-    } else {
-      // The file lives in the camera's folder of the web host's data directory.
-      await api.putMember(id, "AVIFileName", `recordings/${id}-${stamp()}.avi`);
-      await api.callMember(id, "StartRecording");
-    }
+    // The file lives in the camera's folder of the web host's data directory.
+    await api.post(api.cameraPath(id, active ? "recording/stop" : "recording/start"));
     update(await api.camera(id));
   }));
   function update(cam) {
