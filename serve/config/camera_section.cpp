@@ -16,36 +16,6 @@ bool ValidId(const std::string& id) {
   return true;
 }
 
-// The camera password comes from the environment or a file so the
-// configuration can be shared; an inline one works but is warned about.
-std::string ReadPassword(TableReader& t, const std::string& id) {
-  auto from_env = t.String("password_env");
-  auto from_file = t.String("password_file");
-  auto inline_pw = t.String("password");
-  int given = int(bool(from_env)) + int(bool(from_file)) + int(bool(inline_pw));
-  if (given > 1) t.Fail("", "give the password one way only (password_env, password_file or password)");
-  const ConfigEnv& env = *t.context().env;
-  if (from_env) {
-    auto v = env.getenv(*from_env);
-    if (!v) t.Fail("password_env", "the environment has no variable " + *from_env);
-    return *v;
-  }
-  if (from_file) {
-    std::string error;
-    auto v = env.read_file(*from_file, &error);
-    if (!v) t.Fail("password_file", "cannot read " + *from_file + ": " + error);
-    while (!v->empty() && (v->back() == '\n' || v->back() == '\r')) v->pop_back();
-    return *v;
-  }
-  if (inline_pw) {
-    t.Warn("password", "camera '" + id +
-                           "' has its password in the configuration file; "
-                           "password_env or password_file keep it out of it");
-    return *inline_pw;
-  }
-  return "";
-}
-
 Stamp ReadStamp(TableReader& t) {
   const toml::node* n = t.Node("stamp");
   if (!n) return Stamp::kOff;
@@ -84,7 +54,8 @@ CameraConfig ReadCamera(TableReader& t) {
   c.host = *host;
   c.mode = ReadMode(t);
   t.Set("user", c.user);
-  c.password = ReadPassword(t, c.id);
+  // From the environment or a file, so the configuration can be shared.
+  c.password = ReadSecret(t, "camera '" + c.id + "'");
   if (auto r = t.Integer("rotate", 0, 359)) c.rotate = int(*r);
   t.Set("mirror", c.mirror);
   c.stamp = ReadStamp(t);
@@ -92,6 +63,7 @@ CameraConfig ReadCamera(TableReader& t) {
   t.Set("sensitivity", c.sensitivity, 0, 39);
   t.Set("preview_width", c.preview_width, 16, 4096);
   t.Set("preview_height", c.preview_height, 16, 4096);
+  ParseCameraRecording(t, c);
   return c;
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "serve/config/service_config.h"
+
 namespace serve {
 
 struct WebUser {
@@ -27,6 +29,7 @@ struct ServerConfig {
   std::chrono::hours session_lifetime{12};
   std::filesystem::path data_dir = "tavik-data";  // files that members write (snapshots, AVI) live below it
   int jpeg_quality = 80;                          // the displayed picture's encoding
+  StorageConfig storage;                          // [server.storage]
 };
 
 enum class Stamp { kOff = 0, kBox = 1, kTransparent = 2 };  // DisplayDateMode
@@ -50,12 +53,17 @@ struct CameraConfig {
   int preview_width = 320;
   int preview_height = 240;
   int line = 0;  // where the camera's table starts, for messages about it
+  RecordConfig record;    // [camera.record]
+  CameraMailConfig mail;  // [camera.mail]
 };
 
 struct Config {
   std::string file;  // the name messages use
   ServerConfig server;
   std::vector<CameraConfig> cameras;
+  MailConfig mail;                        // [mail]
+  mqtt::MqttSettings mqtt;                // [mqtt]; no host: no MQTT
+  std::vector<hooks::HookSettings> hooks;  // [[hook]]
   std::vector<std::string> warnings;  // "FILE:LINE: key: text", to be logged at start
 };
 

@@ -134,7 +134,8 @@ TEST(ServeConfig, RefusesBadFilesNamingLineAndKey) {
   const std::string cam = "[[camera]]\nid = \"a\"\nhost = \"h:1\"\n";  // lines 4-6 after WithUser's three
   const BadCase cases[] = {
       {"not TOML", WithUser("[camera\n"), 4, "", ""},
-      {"unknown top-level key", "colour = 1\n" + WithUser(""), 1, "colour", "the file takes camera, server"},
+      {"unknown top-level key", "colour = 1\n" + WithUser(""), 1, "colour",
+       "the file takes camera, hook, mail, mqtt, server"},
       {"unknown server key", "[server]\nlisten = \"127.0.0.1:1\"\nlistn = 3\n", 3, "server.listn",
        "unknown key"},
       {"unknown camera key", WithUser(cam + "rotat = 90\n"), 7, "camera[1].rotat", "camera[1] takes"},

@@ -16,6 +16,9 @@ namespace {
 constexpr void (*kSections[])(TableReader&, Config&) = {
     ParseServerSection,
     ParseCameraSection,
+    ParseMailSection,
+    ParseMqttSection,
+    ParseHookSection,
 };
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error) {
@@ -69,6 +72,9 @@ Config LoadConfig(const std::filesystem::path& path, const ConfigEnv& env) {
   // A relative data directory lives beside the configuration file.
   if (config.server.data_dir.is_relative())
     config.server.data_dir = path.parent_path() / config.server.data_dir;
+  StorageConfig& storage = config.server.storage;
+  if (storage.dir.empty()) storage.dir = config.server.data_dir / "recordings";
+  if (storage.dir.is_relative()) storage.dir = path.parent_path() / storage.dir;
   return config;
 }
 

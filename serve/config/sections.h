@@ -9,6 +9,16 @@ namespace serve {
 
 void ParseServerSection(TableReader& root, Config& config);  // [server], [[server.user]]
 void ParseCameraSection(TableReader& root, Config& config);  // [[camera]]
+void ParseMailSection(TableReader& root, Config& config);    // [mail]
+void ParseMqttSection(TableReader& root, Config& config);    // [mqtt]
+void ParseHookSection(TableReader& root, Config& config);    // [[hook]]
+// Parts of the sections above.
+void ParseStorageSection(TableReader& server, ServerConfig& out);  // [server.storage]
+void ParseCameraRecording(TableReader& camera, CameraConfig& c);   // [camera.record], [camera.mail]
+
+// A password from password_env, password_file or (with a warning) password;
+// `owner` names whose it is in the warning ("camera 'door'").
+std::string ReadSecret(TableReader& t, const std::string& owner);
 
 // A subtable by key: null when absent, refused when not a table.
 const toml::table* SubTable(TableReader& parent, std::string_view key);

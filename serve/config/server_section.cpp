@@ -67,6 +67,7 @@ void ParseServerSection(TableReader& root, Config& config) {
   }
   s.Set("jpeg_quality", out.jpeg_quality, 1, 100);
   ParseUsers(s, out);
+  ParseStorageSection(s, out);
   s.Finish();
 }
 
