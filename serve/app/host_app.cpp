@@ -21,11 +21,14 @@ HostApp::HostApp(Config config)
       verifier_(config_.server.users),
       auth_(sessions_, limiter_, verifier_),
       cameras_(config_, bus_),
+      recordings_(config_, cameras_, bus_),
+      relay_(config_, cameras_, bus_, &recordings_),
       services_{config_, *io_, auth_, bus_, &cameras_},
       server_(
           std::make_unique<http::Server>(*io_, router_, MakeAccessPolicy(auth_), LimitsOf(config_.server))) {
   services_.server = server_.get();
   services_.discovery = &discovery_;
+  services_.recordings = &recordings_;
   AddHealthRoutes(router_, services_);
   AddAuthRoutes(router_, services_);
   AddCameraRoutes(router_, services_);
@@ -37,6 +40,7 @@ HostApp::HostApp(Config config)
   AddClockRoutes(router_, services_);
   AddRecordingRoutes(router_, services_);
   AddDiscoveryRoutes(router_, services_);
+  AddRecordingRoutes(router_, services_);
   AddPageRoutes(router_, services_);
 }
 
@@ -52,6 +56,8 @@ void HostApp::Start() {
   for (int i = 0; i < config_.server.threads; ++i) threads_.emplace_back([this] { io_->run(); });
   log::Info("http: listening on " + endpoint_.address().to_string() + ":" + std::to_string(endpoint_.port()));
   for (const std::string& w : config_.warnings) log::Warn("config: " + w);
+  recordings_.Start();  // recovers what a killed host left open, before new pictures come
+  relay_.Start();
   cameras_.StartAll();
 }
 
@@ -59,7 +65,9 @@ void HostApp::Stop() {
   if (stopped_) return;
   stopped_ = true;
   server_->Stop();
+  relay_.Stop();       // the broker hears "offline"
   cameras_.StopAll();  // streams end, recordings close; member calls answer no more
+  recordings_.Stop();  // the open segments close with every picture that came
   discovery_.Stop();
   work_.reset();
   io_->stop();

@@ -18,6 +18,8 @@
 #include "serve/http/router.h"
 #include "serve/http/server.h"
 #include "serve/routes/services.h"
+#include "serve/service/event_relay.h"
+#include "serve/service/recording_service.h"
 
 namespace serve {
 
@@ -50,6 +52,8 @@ class HostApp {
   auth::Verifier verifier_;
   auth::Authenticator auth_;
   CameraSet cameras_;  // after the bus: they publish into it until stopped
+  RecordingService recordings_;  // after the cameras: it taps their pictures
+  EventRelay relay_;
   SerialWorker discovery_;
   Services services_;
   http::Router router_;

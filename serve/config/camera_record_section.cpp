@@ -28,11 +28,12 @@ void ReadRecord(TableReader& camera, RecordConfig& r, bool motion_detection) {
   t.Set("post_seconds", r.post_seconds, 0, 3600);
   t.Set("kbytes_per_second", r.kbytes_per_second, 0, 100000);
   if (auto p = t.String("h264_preset")) {
-    static const char* kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+    static const char* kPresets[] = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
                                      "medium",    "slow",      "slower",   "veryslow"};
     bool known = false;
     for (const char* k : kPresets) known = known || *p == k;
-    if (!known) t.Fail("h264_preset", "must be one of ultrafast, superfast, veryfast, faster, fast, medium, slow");
+    if (!known)
+      t.Fail("h264_preset", "must be one of ultrafast, superfast, veryfast, faster, fast, medium, slow");
     r.h264_preset = *p;
   }
   t.Set("h264_crf", r.h264_crf, 0, 51);

@@ -18,7 +18,8 @@ void ParseHookSection(TableReader& root, Config& config) {
     if (!url) t.Fail("", "a hook needs a url");
     if (url->rfind("http://", 0) != 0 && url->rfind("https://", 0) != 0)
       t.Fail("url", "must start with http:// or https://");
-    if (url->find_first_of(" \r\n\t") != std::string::npos) t.Fail("url", "must not hold spaces or line breaks");
+    if (url->find_first_of(" \r\n\t") != std::string::npos)
+      t.Fail("url", "must not hold spaces or line breaks");
     h.url = *url;
     if (const toml::node* events = t.Node("events")) {
       const toml::array* list = events->as_array();

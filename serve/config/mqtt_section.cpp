@@ -31,7 +31,8 @@ void ParseMqttSection(TableReader& root, Config& config) {
   m.password = ReadSecret(t, "[mqtt]");
   if (!m.password.empty() && m.user.empty()) t.Fail("user", "a password needs a user");
   t.Set("topic_prefix", m.topic_prefix);
-  if (!ValidPrefix(m.topic_prefix)) t.Fail("topic_prefix", "must be topic levels without '+', '#' or an empty end");
+  if (!ValidPrefix(m.topic_prefix))
+    t.Fail("topic_prefix", "must be topic levels without '+', '#' or an empty end");
   t.Set("discovery_prefix", m.discovery_prefix);
   if (!m.discovery_prefix.empty() && !ValidPrefix(m.discovery_prefix))
     t.Fail("discovery_prefix", "must be topic levels without '+', '#' or an empty end (\"\": no discovery)");

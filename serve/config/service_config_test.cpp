@@ -11,7 +11,8 @@ namespace serve {
 namespace {
 
 const char kUser[] =
-    "[[server.user]]\nname = \"web\"\npassword_hash = \"$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$aGFzaA\"\n";
+    "[[server.user]]\nname = \"web\"\npassword_hash = "
+    "\"$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$aGFzaA\"\n";
 
 ConfigEnv Env(std::map<std::string, std::string> vars = {}) {
   ConfigEnv env;
@@ -128,10 +129,11 @@ TEST(ServiceConfig, DefaultsAndTheStorageBesideTheData) {
 }
 
 TEST(ServiceConfig, PlainTextLoginsAreWarnedAbout) {
-  Config c = ParseConfig(std::string(kUser) +
-                             "[mqtt]\nhost = \"b\"\nuser = \"u\"\npassword = \"pw\"\n"
-                             "[mail]\nserver = \"m\"\ntls = \"none\"\nuser = \"u\"\npassword_env = \"P\"\nfrom = \"a@b\"\n",
-                         "w.toml", Env({{"P", "x"}}));
+  Config c = ParseConfig(
+      std::string(kUser) +
+          "[mqtt]\nhost = \"b\"\nuser = \"u\"\npassword = \"pw\"\n"
+          "[mail]\nserver = \"m\"\ntls = \"none\"\nuser = \"u\"\npassword_env = \"P\"\nfrom = \"a@b\"\n",
+      "w.toml", Env({{"P", "x"}}));
   ASSERT_EQ(c.warnings.size(), 3u);  // the inline password, then both plain-text logins
   for (const std::string& w : c.warnings) EXPECT_EQ(w.find("pw"), std::string::npos) << w;
 }
@@ -147,27 +149,30 @@ TEST(ServiceConfig, RefusesBadValuesNamingLineAndKey) {
   } cases[] = {
       {"unknown storage key", std::string(kUser) + "[server.storage]\ndri = \"x\"\n", 5, "server.storage.dri",
        "unknown key"},
-      {"bad size", std::string(kUser) + "[server.storage]\nmax_bytes = \"lots\"\n", 5, "server.storage.max_bytes",
-       "500 GB"},
-      {"bad record mode", cam + "[camera.record]\nmode = \"always\"\n", 8, "camera[1].record.mode", "continuous"},
+      {"bad size", std::string(kUser) + "[server.storage]\nmax_bytes = \"lots\"\n", 5,
+       "server.storage.max_bytes", "500 GB"},
+      {"bad record mode", cam + "[camera.record]\nmode = \"always\"\n", 8, "camera[1].record.mode",
+       "continuous"},
       {"bad format", cam + "[camera.record]\nformat = \"mkv\"\n", 8, "camera[1].record.format", "mp4-h264"},
       {"motion without detection", cam + "[camera.record]\nmode = \"motion\"\n", 8, "camera[1].record.mode",
        "motion = true"},
       {"segment too long", cam + "[camera.record]\nsegment_seconds = 90000\n", 8,
        "camera[1].record.segment_seconds", "86400"},
-      {"mail without recipient", cam + "motion = true\n[camera.mail]\non_motion = true\n", 8, "camera[1].mail.to",
-       "recipient"},
-      {"recipient with a line break", cam + "[camera.mail]\nto = \"a@b\\r\\nRCPT x\"\n", 8, "camera[1].mail.to",
-       "plain address"},
+      {"mail without recipient", cam + "motion = true\n[camera.mail]\non_motion = true\n", 8,
+       "camera[1].mail.to", "recipient"},
+      {"recipient with a line break", cam + "[camera.mail]\nto = \"a@b\\r\\nRCPT x\"\n", 8,
+       "camera[1].mail.to", "plain address"},
       {"mail without from", std::string(kUser) + "[mail]\nserver = \"m\"\n", 4, "mail.from", "sender"},
-      {"bad mail tls", std::string(kUser) + "[mail]\nserver = \"m\"\ntls = \"ssl\"\n", 6, "mail.tls", "smtps"},
+      {"bad mail tls", std::string(kUser) + "[mail]\nserver = \"m\"\ntls = \"ssl\"\n", 6, "mail.tls",
+       "smtps"},
       {"mqtt without host", std::string(kUser) + "[mqtt]\nport = 1\n", 4, "mqtt", "host"},
       {"mqtt wildcard prefix", std::string(kUser) + "[mqtt]\nhost = \"b\"\ntopic_prefix = \"a/#\"\n", 6,
        "mqtt.topic_prefix", "'#'"},
       {"mqtt ca without tls", std::string(kUser) + "[mqtt]\nhost = \"b\"\nca_file = \"c\"\n", 4, "mqtt.tls",
        "tls = true"},
-      {"mqtt missing password variable", std::string(kUser) + "[mqtt]\nhost = \"b\"\nuser = \"u\"\npassword_env = \"NO\"\n",
-       7, "mqtt.password_env", "NO"},
+      {"mqtt missing password variable",
+       std::string(kUser) + "[mqtt]\nhost = \"b\"\nuser = \"u\"\npassword_env = \"NO\"\n", 7,
+       "mqtt.password_env", "NO"},
       {"hook without url", std::string(kUser) + "[[hook]]\nretries = 1\n", 4, "hook[1]", "url"},
       {"hook to a file", std::string(kUser) + "[[hook]]\nurl = \"file:///etc/passwd\"\n", 5, "hook[1].url",
        "http://"},

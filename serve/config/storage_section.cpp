@@ -28,9 +28,9 @@ uint64_t ReadBytes(TableReader& t, std::string_view key) {
   struct Unit {
     const char* name;
     double factor;
-  } units[] = {{"", 1},       {"B", 1},     {"KB", 1e3},         {"MB", 1e6},         {"GB", 1e9},
-               {"TB", 1e12},  {"KIB", 1024}, {"MIB", 1048576.0}, {"GIB", 1073741824.0},
-               {"TIB", 1099511627776.0}};
+  } units[] = {
+      {"", 1},      {"B", 1},      {"KB", 1e3},        {"MB", 1e6},           {"GB", 1e9},
+      {"TB", 1e12}, {"KIB", 1024}, {"MIB", 1048576.0}, {"GIB", 1073741824.0}, {"TIB", 1099511627776.0}};
   for (const Unit& u : units)
     if (unit == u.name) {
       const double bytes = v * u.factor;

@@ -144,6 +144,7 @@ void CameraHost::OnPicture(const tavik::Picture& p) {
   jpeg->bytes.assign(p.jpeg.begin(), p.jpeg.end());
   jpeg->sequence = p.sequence;
   jpeg->arrived = p.arrived;
+  if (tap_) tap_(jpeg);
   raw_->Publish(std::move(jpeg));
 }
 

@@ -49,6 +49,11 @@ class CameraHost {
   CameraHost(const CameraHost&) = delete;
   CameraHost& operator=(const CameraHost&) = delete;
 
+  // Every picture as the camera sent it, on the stream thread, the same
+  // shared copy the raw feed gets (the recorder's feed). Set before Start;
+  // it must only hand the picture on.
+  void SetPictureTap(std::function<void(const JpegPtr&)> tap) { tap_ = std::move(tap); }
+
   void Start();
   // Asks the worker to end (without waiting); Stop() waits.
   void RequestStop();
@@ -85,6 +90,7 @@ class CameraHost {
   std::shared_ptr<ViewerStats> raw_stats_ = std::make_shared<ViewerStats>();
   std::shared_ptr<ViewerStats> displayed_stats_ = std::make_shared<ViewerStats>();
 
+  std::function<void(const JpegPtr&)> tap_;
   // Stream thread only: the arrival of the picture being shown.
   uint64_t arrived_sequence_ = 0;
   std::chrono::steady_clock::time_point arrived_at_;

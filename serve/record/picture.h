@@ -1,7 +1,8 @@
 // One camera picture as the recorder keeps it: the JPEG bytes as the camera
 // sent them, when they arrived, and the wall-clock time that names files.
 // Made once on the camera's stream thread and then shared read-only by the
-// recorder's queue, its pre-motion buffer and the writer.
+// recorder's queue, its pre-motion buffer and the writer; the bytes may be
+// another holder's (the host's copy of the picture), kept alive by `owner`.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -15,7 +16,8 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 using WallTime = std::chrono::system_clock::time_point;
 
 struct StoredPicture {
-  std::vector<uint8_t> jpeg;
+  std::span<const uint8_t> jpeg;
+  std::shared_ptr<const void> owner;  // holds the bytes
   SteadyTime arrived;
   WallTime wall;
   uint64_t sequence = 0;
@@ -24,5 +26,8 @@ using PicturePtr = std::shared_ptr<const StoredPicture>;
 
 // Copies the bytes (the caller's span lives only during its callback).
 PicturePtr MakePicture(std::span<const uint8_t> jpeg, SteadyTime arrived, WallTime wall, uint64_t sequence);
+// Shares them: `owner` keeps `jpeg` alive.
+PicturePtr SharePicture(std::shared_ptr<const void> owner, std::span<const uint8_t> jpeg, SteadyTime arrived,
+                        WallTime wall, uint64_t sequence);
 
 }  // namespace record

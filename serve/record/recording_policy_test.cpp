@@ -88,11 +88,7 @@ TEST(PreBuffer, KeepsTheLastSpanWithinItsBytes) {
   PreBuffer b(2s, 1000);
   const SteadyTime t0{};
   auto pic = [&](int ms, size_t bytes) {
-    auto p = std::make_shared<StoredPicture>();
-    p->jpeg.resize(bytes);
-    p->arrived = t0 + std::chrono::milliseconds(ms);
-    p->sequence = uint64_t(ms);
-    return p;
+    return MakePicture(std::vector<uint8_t>(bytes), t0 + std::chrono::milliseconds(ms), {}, uint64_t(ms));
   };
   for (int ms = 0; ms <= 5000; ms += 500) b.Push(pic(ms, 100));
   EXPECT_EQ(b.size(), 5u);  // 3.0 .. 5.0 s

@@ -8,7 +8,7 @@ std::string ByteText(uint64_t bytes) {
   const char* units[] = {"bytes", "KB", "MB", "GB", "TB"};
   double v = double(bytes);
   int u = 0;
-  while (v >= 1024 && u < 4) v /= 1024, ++u;
+  while (v >= 1000 && u < 4) v /= 1000, ++u;
   char b[32];
   std::snprintf(b, sizeof b, u == 0 ? "%.0f %s" : "%.1f %s", v, units[u]);
   return b;

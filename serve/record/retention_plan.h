@@ -35,7 +35,8 @@ std::vector<Deletion> PlanRetention(const std::vector<SegmentInfo>& oldest_first
                                     std::optional<uint64_t> free_bytes, WallTime now,
                                     const RetentionLimits& limits, const std::set<std::string>& keep = {});
 
-// "1.5 GB", "300 MB", "12 KB" for log lines.
+// "1.5 GB", "300 MB", "12 KB" for log lines (of 1000, as the configuration
+// reads "GB").
 std::string ByteText(uint64_t bytes);
 
 }  // namespace record

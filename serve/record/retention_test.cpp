@@ -146,6 +146,8 @@ TEST(Storage, OpenRecoversAndIndexes) {
   Storage s({tmp.dir.string(), {}, 3600s, nullptr, nullptr}, [&](const std::string& l) { log.push_back(l); });
   ASSERT_TRUE(s.Open());
   ASSERT_EQ(s.index().size(), 1u);
+  EXPECT_EQ(s.index().Query("", WallTime::min(), WallTime::max()).size(), 1u) << "open bounds";
+  EXPECT_EQ(s.index().Query("cam9", WallTime::min(), WallTime::max()).size(), 0u);
   auto info = s.index().Find("cam2.2024-05-01.10-00-00.avi");
   ASSERT_TRUE(info);
   EXPECT_EQ(info->format, SegmentFormat::kAviMjpeg);

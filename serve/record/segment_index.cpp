@@ -56,7 +56,9 @@ std::vector<SegmentInfo> SegmentIndex::Query(const std::string& camera, WallTime
   std::vector<SegmentInfo> out;
   std::lock_guard<std::mutex> lock(mu_);
   // No segment is longer than a day (each ends at midnight).
-  for (auto it = by_start_.lower_bound(Key{from - std::chrono::hours(25), ""}); it != by_start_.end(); ++it) {
+  const auto day = std::chrono::hours(25);
+  auto it = from < WallTime::min() + day ? by_start_.begin() : by_start_.lower_bound(Key{from - day, ""});
+  for (; it != by_start_.end(); ++it) {
     const auto& [key, info] = *it;
     if (key.first >= to) break;
     if (!camera.empty() && info.name.camera != camera) continue;

@@ -57,8 +57,7 @@ TEST_P(WriterTest, SizeChangeAndBadBytesAreRefusedWithoutHarm) {
   auto w = MakeSegmentWriter(GetParam().format, path, {});
   ASSERT_TRUE(w->Write(small.At(0), 0ms).ok());
   EXPECT_EQ(w->Write(large.At(1), 100ms).error, WriteError::kSizeChanged);
-  auto junk = std::make_shared<StoredPicture>();
-  junk->jpeg = {0xFF, 0xD8, 0x00, 0x01};
+  auto junk = MakePicture(std::vector<uint8_t>{0xFF, 0xD8, 0x00, 0x01}, {}, {}, 0);
   EXPECT_EQ(w->Write(junk, 150ms).error, WriteError::kBadPicture);
   ASSERT_TRUE(w->Write(small.At(2), 200ms).ok());
   ASSERT_TRUE(w->Close().ok());

@@ -12,6 +12,7 @@
 namespace serve {
 
 class CameraSet;
+class RecordingService;
 class SerialWorker;
 namespace http {
 class Server;
@@ -25,6 +26,7 @@ struct Services {
   CameraSet* cameras = nullptr;
   http::Server* server = nullptr;
   SerialWorker* discovery = nullptr;  // LAN searches and address changes, one at a time
+  RecordingService* recordings = nullptr;
 };
 
 // The access rules of every request (login, cross-site refusal).
@@ -43,5 +45,6 @@ void AddDeviceRoutes(http::Router& router, Services& services);   // /api/camera
 void AddClockRoutes(http::Router& router, Services& services);    // /api/cameras/{id}/clock
 void AddRecordingRoutes(http::Router& router, Services& services);  // /api/cameras/{id}/recording/{start,stop}
 void AddDiscoveryRoutes(http::Router& router, Services& services);  // /api/discovery/{search,set-address}
+void AddRecordingRoutes(http::Router& router, Services& services);  // /api/recordings[/{id}]
 
 }  // namespace serve

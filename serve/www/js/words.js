@@ -24,10 +24,27 @@ const messages = {
   1027: "Motion picture saved",
 };
 
+// The recording service's events: a segment opened, closed, recovered, or
+// the recording paused, resumed, failed.
+function segmentWords(e) {
+  const file = (e.id || "").split(".").slice(-2).join(".");
+  switch (e.segment) {
+    case "opened": return `Recording into ${file}`;
+    case "closed": return `Recording ${file} closed (${Math.round(e.seconds)} s)`;
+    case "recovered": return `Recording ${file} recovered`;
+    case "paused": return `Recording paused: ${e.text}`;
+    case "resumed": return "Recording resumed";
+    default: return `Recording failed: ${e.text}`;
+  }
+}
+
 // {kind, text} for one event from the bus, or null for events the list skips.
 export function describe(e) {
   if (e.kind === "connection") return { kind: "connection", text: e.text || e.state };
-  if (e.kind === "motion") return { kind: "motion", text: "Motion" };
+  if (e.kind === "motion") {
+    return { kind: "motion", text: e.active === true ? "Motion began" : e.active === false ? "Motion ended" : "Motion" };
+  }
+  if (e.kind === "recording" && e.segment) return { kind: "recording", text: segmentWords(e) };
   if (e.kind === "recording") return { kind: "recording", text: e.active ? "Recording started" : (e.text || "Recording stopped") };
   if (e.kind === "input") {
     const on = (v) => (v ? "on" : "off");
