@@ -1,5 +1,5 @@
 // [camera.record] and [camera.mail] of one [[camera]]: its recording policy
-// and its mail on motion.
+// and its mail on motion; and how long its motion lasts (motion_off_seconds).
 #include "serve/config/sections.h"
 
 namespace serve {
@@ -71,6 +71,7 @@ void ReadMail(TableReader& camera, CameraMailConfig& m, bool motion_detection) {
 }  // namespace
 
 void ParseCameraRecording(TableReader& camera, CameraConfig& c) {
+  camera.Set("motion_off_seconds", c.motion_off_seconds, 1, 3600);
   ReadRecord(camera, c.record, c.motion);
   ReadMail(camera, c.mail, c.motion);
 }

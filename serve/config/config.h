@@ -53,6 +53,7 @@ struct CameraConfig {
   int preview_width = 320;
   int preview_height = 240;
   int line = 0;  // where the camera's table starts, for messages about it
+  int motion_off_seconds = kDefaultMotionOffSeconds;
   RecordConfig record;    // [camera.record]
   CameraMailConfig mail;  // [camera.mail]
 };
@@ -61,10 +62,10 @@ struct Config {
   std::string file;  // the name messages use
   ServerConfig server;
   std::vector<CameraConfig> cameras;
-  MailConfig mail;                        // [mail]
-  mqtt::MqttSettings mqtt;                // [mqtt]; no host: no MQTT
+  MailConfig mail;                         // [mail]
+  mqtt::MqttSettings mqtt;                 // [mqtt]; no host: no MQTT
   std::vector<hooks::HookSettings> hooks;  // [[hook]]
-  std::vector<std::string> warnings;  // "FILE:LINE: key: text", to be logged at start
+  std::vector<std::string> warnings;       // "FILE:LINE: key: text", to be logged at start
 };
 
 // What the loader reads besides the file: environment variables and the

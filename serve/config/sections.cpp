@@ -14,11 +14,7 @@ namespace {
 // Every section, in the order they are read. A new section: its parser file
 // and one line here.
 constexpr void (*kSections[])(TableReader&, Config&) = {
-    ParseServerSection,
-    ParseCameraSection,
-    ParseMailSection,
-    ParseMqttSection,
-    ParseHookSection,
+    ParseServerSection, ParseCameraSection, ParseMailSection, ParseMqttSection, ParseHookSection,
 };
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error) {

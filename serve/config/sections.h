@@ -14,7 +14,8 @@ void ParseMqttSection(TableReader& root, Config& config);    // [mqtt]
 void ParseHookSection(TableReader& root, Config& config);    // [[hook]]
 // Parts of the sections above.
 void ParseStorageSection(TableReader& server, ServerConfig& out);  // [server.storage]
-void ParseCameraRecording(TableReader& camera, CameraConfig& c);   // [camera.record], [camera.mail]
+// [camera.record], [camera.mail], motion_off_seconds
+void ParseCameraRecording(TableReader& camera, CameraConfig& c);
 
 // A password from password_env, password_file or (with a warning) password;
 // `owner` names whose it is in the warning ("camera 'door'").

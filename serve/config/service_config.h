@@ -34,6 +34,10 @@ struct RecordConfig {
   int h264_crf = 23;
 };
 
+// How long a camera's motion lasts after the last picture that showed it
+// (the motion events' end, MQTT's "OFF"): motion_off_seconds of [[camera]].
+inline constexpr int kDefaultMotionOffSeconds = 10;
+
 struct CameraMailConfig {
   bool on_motion = false;
   std::vector<std::string> to;

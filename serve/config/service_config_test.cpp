@@ -39,6 +39,7 @@ min_free_mb = 2048
 id = "door"
 host = "192.0.2.10"
 motion = true
+motion_off_seconds = 4
 [camera.record]
 mode = "motion"
 format = "avi-mjpeg"
@@ -85,6 +86,7 @@ url = "http://127.0.0.1:9000/all"
   EXPECT_EQ(c.server.storage.max_bytes, 1500000000000u);
   EXPECT_EQ(c.server.storage.max_age_days, 30);
   EXPECT_EQ(c.server.storage.min_free_mb, 2048u);
+  EXPECT_EQ(c.cameras.at(0).motion_off_seconds, 4);
   const RecordConfig& r = c.cameras.at(0).record;
   EXPECT_EQ(r.mode, record::RecordMode::kMotion);
   EXPECT_EQ(r.format, record::SegmentFormat::kAviMjpeg);

@@ -27,7 +27,8 @@ std::map<std::string, motionmail::CameraMail> MailsOf(const Config& c) {
 
 EventRelay::EventRelay(const Config& config, CameraSet& cameras, EventBus& bus, RecordingService* recordings)
     : config_(config), cameras_(cameras), bus_(bus), recordings_(recordings) {
-  for (const CameraConfig& c : config.cameras) motion_.emplace(c.id, MotionTracker(kMotionHold));
+  for (const CameraConfig& c : config.cameras)
+    motion_.emplace(c.id, MotionTracker(std::chrono::seconds(c.motion_off_seconds)));
   auto log = [](const std::string& line) { log::Info(line); };
   if (!config.mqtt.host.empty())
     mqtt_ = std::make_unique<mqtt::MqttBridge>(

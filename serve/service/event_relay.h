@@ -2,8 +2,9 @@
 // MQTT broker (states, Home Assistant discovery, output commands back), to
 // the web hooks and, for motion, to the recorders and the mail. A motion
 // is on from the first picture that shows it until no picture has shown it
-// for kMotionHold; its start and end go on the bus as {"kind": "motion",
-// "active": true|false} (with the motion picture kept for MQTT and mail).
+// for the camera's motion_off_seconds; its start and end go on the bus as
+// {"kind": "motion", "active": true|false} (the motion picture goes to MQTT
+// and the mail).
 //
 // Threads: the bus hands events to a thread of the relay's own (a handler
 // must not wait); that thread also publishes the frame rates every 10 s and
@@ -29,7 +30,6 @@ namespace serve {
 
 class EventRelay {
  public:
-  static constexpr std::chrono::seconds kMotionHold{10};
   static constexpr std::chrono::seconds kFrameRateEvery{10};
 
   EventRelay(const Config& config, CameraSet& cameras, EventBus& bus, RecordingService* recordings);
