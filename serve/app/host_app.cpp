@@ -40,7 +40,7 @@ HostApp::HostApp(Config config)
   AddClockRoutes(router_, services_);
   AddRecordingRoutes(router_, services_);
   AddDiscoveryRoutes(router_, services_);
-  AddRecordingRoutes(router_, services_);
+  AddSegmentRoutes(router_, services_);
   AddPageRoutes(router_, services_);
 }
 

@@ -139,12 +139,12 @@ void CameraHost::OnPicture(const tavik::Picture& p) {
   arrived_at_ = p.arrived;
   // Copied only while someone watches or waits for a still: a still asked for
   // meanwhile takes the next picture.
-  if (raw_->watchers() == 0) return;
+  if (raw_->watchers() == 0 && taps_.empty()) return;
   auto jpeg = std::make_shared<Jpeg>();
   jpeg->bytes.assign(p.jpeg.begin(), p.jpeg.end());
   jpeg->sequence = p.sequence;
   jpeg->arrived = p.arrived;
-  if (tap_) tap_(jpeg);
+  for (const auto& tap : taps_) tap(jpeg);
   raw_->Publish(std::move(jpeg));
 }
 

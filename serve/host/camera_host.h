@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "serve/config/config.h"
 #include "serve/events/event_bus.h"
@@ -50,9 +51,11 @@ class CameraHost {
   CameraHost& operator=(const CameraHost&) = delete;
 
   // Every picture as the camera sent it, on the stream thread, the same
-  // shared copy the raw feed gets (the recorder's feed). Set before Start;
-  // it must only hand the picture on.
-  void SetPictureTap(std::function<void(const JpegPtr&)> tap) { tap_ = std::move(tap); }
+  // shared copy the raw feed gets (the recorder's feed). While a camera has
+  // a tap, every picture is copied, and the raw feed's latest() is always
+  // the newest (the motion picture of MQTT and mail). Add before Start; a
+  // tap must only hand the picture on.
+  void AddPictureTap(std::function<void(const JpegPtr&)> tap) { taps_.push_back(std::move(tap)); }
 
   void Start();
   // Asks the worker to end (without waiting); Stop() waits.
@@ -90,7 +93,7 @@ class CameraHost {
   std::shared_ptr<ViewerStats> raw_stats_ = std::make_shared<ViewerStats>();
   std::shared_ptr<ViewerStats> displayed_stats_ = std::make_shared<ViewerStats>();
 
-  std::function<void(const JpegPtr&)> tap_;
+  std::vector<std::function<void(const JpegPtr&)>> taps_;
   // Stream thread only: the arrival of the picture being shown.
   uint64_t arrived_sequence_ = 0;
   std::chrono::steady_clock::time_point arrived_at_;

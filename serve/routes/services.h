@@ -45,6 +45,6 @@ void AddDeviceRoutes(http::Router& router, Services& services);   // /api/camera
 void AddClockRoutes(http::Router& router, Services& services);    // /api/cameras/{id}/clock
 void AddRecordingRoutes(http::Router& router, Services& services);  // /api/cameras/{id}/recording/{start,stop}
 void AddDiscoveryRoutes(http::Router& router, Services& services);  // /api/discovery/{search,set-address}
-void AddRecordingRoutes(http::Router& router, Services& services);  // /api/recordings[/{id}]
+void AddSegmentRoutes(http::Router& router, Services& services);  // /api/recordings[/{id}|/days|/status]
 
 }  // namespace serve

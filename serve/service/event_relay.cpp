@@ -36,6 +36,10 @@ EventRelay::EventRelay(const Config& config, CameraSet& cameras, EventBus& bus, 
         [this](const std::string& cam, int n, bool on) { return SetOutput(cam, n, on); },
         [](const std::string& line) { log::Warn(line); });
   if (!config.hooks.empty()) hooks_ = std::make_unique<hooks::HookSender>(config.hooks, log);
+  // The motion picture for MQTT and the mail: the camera's newest, kept.
+  for (const CameraConfig& c : config.cameras)
+    if (c.motion && (mqtt_ || (!config.mail.server.empty() && c.mail.on_motion)))
+      if (CameraHost* host = cameras.Find(c.id)) host->AddPictureTap([](const JpegPtr&) {});
   if (!config.mail.server.empty()) {
     const MailConfig& m = config.mail;
     mail_ = std::make_unique<motionmail::MotionMailer>(

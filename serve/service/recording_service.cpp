@@ -58,7 +58,7 @@ RecordingService::RecordingService(const Config& config, CameraSet& cameras, Eve
         [this](const record::RecorderEvent& e) { OnRecorderEvent(e); }, pool_.get());
     record::CameraRecorder* r = rec.get();
     if (CameraHost* host = cameras.Find(c.id)) {
-      host->SetPictureTap([r](const JpegPtr& j) {
+      host->AddPictureTap([r](const JpegPtr& j) {
         r->Push(record::SharePicture(j, j->bytes, j->arrived, WallOf(j->arrived), j->sequence));
       });
     }

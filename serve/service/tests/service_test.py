@@ -77,7 +77,8 @@ class Mqtt(unittest.TestCase):
             # Motion begins and ends; its picture is a JPEG.
             sub.wait_for("tavik/door/motion", b"ON", 20)
             sub.wait_for("tavik/door/motion", b"OFF", 20)
-            self.assertTrue(sub.last("tavik/door/snapshot").startswith(b"\xff\xd8"))
+            snapshot = sub.wait_for("tavik/door/snapshot")[2]
+            self.assertTrue(snapshot.startswith(b"\xff\xd8"), snapshot[:20])
             # An output switched through MQTT changes the camera's and comes back.
             self.assertIn(b"Trigger1=0", blink.cam.http_get("/IOCONTROL.CGI"))
             broker.publish("tavik/door/output1/set", "ON")

@@ -128,7 +128,7 @@ void Delete(Services& s, const std::shared_ptr<http::Exchange>& ex) {
 
 }  // namespace
 
-void AddRecordingRoutes(http::Router& router, Services& s) {
+void AddSegmentRoutes(http::Router& router, Services& s) {
   router.Add(http::Verb::get, "/api/recordings", [&s](const auto& ex) { List(s, ex); });
   router.Add(http::Verb::get, "/api/recordings/status", [&s](const auto& ex) { StatusOf(s, ex); });
   router.Add(http::Verb::get, "/api/recordings/days", [&s](const auto& ex) { Days(s, ex); });
