@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -113,13 +114,13 @@ int main(int argc, char** argv) {
   const double cpu1 = CpuSeconds(RUSAGE_SELF);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const bench::ProcessSample during = bench::SampleThisProcess(wall);
-  uint64_t total = 0;
-  double slowest = 1e9;
+  uint64_t total = 0, fewest = UINT64_MAX;
   for (int i = 0; i < n; ++i) {
     const uint64_t got = shown[size_t(i)]->load() - from[size_t(i)];
     total += got;
-    slowest = std::min(slowest, double(got) / wall);
+    fewest = std::min(fewest, got);
   }
+  const double slowest = double(fewest) / wall;
   cams.clear();
 
   const double cpu = cpu1 - cpu0;
@@ -135,15 +136,17 @@ int main(int argc, char** argv) {
   std::printf("  CPU per session      %6.2f %% of a core  (%.3f s per 1000 pictures)\n",
               100.0 * cpu / n / wall, total ? 1000.0 * cpu / double(total) : 0.0);
   if (ffmpeg >= 0)
-    std::printf("  one ffmpeg           %6.2f %% of a core  (%.3f s per 1000 pictures)\n",
-                100.0 * ffmpeg / ffmpeg_seconds, 1000.0 * ffmpeg / double(frames));
+    std::printf(
+        "  one ffmpeg           %6.2f %% of a core  (%.3f s per 1000 pictures); session / ffmpeg %.2f\n",
+        100.0 * ffmpeg / ffmpeg_seconds, 1000.0 * ffmpeg / double(frames),
+        total && ffmpeg > 0 ? (cpu / double(total)) / (ffmpeg / double(frames)) : 0.0);
   else
     std::printf("  one ffmpeg           did not run\n");
   std::printf("  memory per session   %6.2f MB resident, %.2f MB heap\n",
               (during.rss_kb - before.rss_kb) / 1024.0 / n,
               (double(during.heap_bytes) - double(before.heap_bytes)) / 1048576.0 / n);
-  std::printf("  pictures a second    %6.2f slowest session, %.2f mean (camera sends %d)\n", slowest,
-              double(total) / n / wall, spec.fps);
+  std::printf("  pictures a second    %6.2f slowest session (%llu shown), %.2f mean (camera sends %d)\n",
+              slowest, (unsigned long long)fewest, double(total) / n / wall, spec.fps);
   std::printf("  threads %d, descriptors %d\n", during.threads, during.fds);
   return 0;
 }
