@@ -1,13 +1,16 @@
 #include "api/open_target.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "api/control_text.h"
 #include "api/failure_status.h"
+#include "api/port_check.h"
+#include "camera/target_probe.h"
 #include "codec/dotted_text.h"
 #include "platform/net/socket_client.h"
-#include "session/stream_failure.h"
+#include "transport/target.h"
 
 namespace tavik::internal {
 namespace {
@@ -51,28 +54,35 @@ Status CheckTarget(const Target& t) {
 }
 
 Status AimAndProbe(CGif89a3& c, const std::string& host) {
+  // Without a port in the text the probe tries the web port and the camera
+  // keeps the default one: that one is tried beside the probe.
+  const std::string_view rest = WithoutScheme(host);
+  std::optional<PortCheck> beside;
+  transport::Target own;
+  if (rest.find(':') == std::string_view::npos) {
+    own.host = std::string(rest);
+    own.port = session::kDefaultCameraPort;
+    beside.emplace(own, camera::kProbeConnectTimeoutS);
+  }
+
   PutText(c, &CGif89a3::put_RemoteHost, host);
   const int32_t mode = c.conn.TCPMode.load();
-  session::Failure f = c.conn.last_failure.Get();
+  const session::Failure f = c.conn.last_failure.Get();
   if (mode == session::kModeUnsettled)
     return Status(Cause::kTimedOut, "the camera kind at " + host + " could not be settled", host);
-  if (f.cause == session::Cause::kUnresolved || f.cause == session::Cause::kLoginRefused)
-    return FromFailure(f);
+  if (f.cause == session::Cause::kUnresolved) return FromFailure(f);
   if (mode != 0) return Status();
   // The probe settles TCP mode whenever nothing answered it over HTTP: a
   // TCP-mode camera must at least take a connection on its port. When the
   // probe already failed to connect to that very port, that is the answer.
-  const std::string peer = CameraPeer(c);
+  const transport::Target t = transport::Target::Of(c.conn);
+  const std::string peer = transport::PeerOf(t, transport::Route::kDirect);
   using S = session::Cause;
-  if ((f.cause == S::kRefused || f.cause == S::kTimedOut || f.cause == S::kNetwork) &&
-      f.where == peer)
+  if ((f.cause == S::kRefused || f.cause == S::kTimedOut || f.cause == S::kNetwork) && f.where == peer)
     return FromFailure(f);
-  net::SocketClient probe;
-  const int timeout_s = c.conn.m_lConnectTimeout.load();
-  if (probe.Connect(c.conn.RemotePort.load(), c.conn.m_sHostName.get(), timeout_s) == 0) return Status();
-  if (auto why = session::ConnectFailure(probe.last_connect_error(), peer, timeout_s))
-    return FromFailure(*why);
-  return Status(Cause::kNetwork, "cannot connect to " + peer, peer);
+  const bool beside_that_port = beside && own.host == t.host && own.port == t.port;
+  const session::Failure why = beside_that_port ? beside->Wait() : PortCheck(t, t.connect_timeout_s).Wait();
+  return FromFailure(why);
 }
 
 Status AimWithoutProbe(CGif89a3& c, const std::string& text, Mode mode) {

@@ -52,7 +52,7 @@ bool RunGreeting(net::SocketClient& c, const session::Connection& conn, const se
   auto replied = [&](Reply r, const char* what, bool close) {
     if (r == Reply::kGranted) return true;
     if (r == Reply::kCutShort) return cut_short(close);
-    f = {session::Cause::kLoginRefused, peer, what};
+    f = transport::LoginRefused(peer, what);
     if (close) c.Close();
     return false;
   };
@@ -67,7 +67,7 @@ bool RunGreeting(net::SocketClient& c, const session::Connection& conn, const se
     return cut_short();
   }
   if (std::memcmp(code, "0301", 4) != 0) {
-    f = {session::Cause::kBadAnswer, peer, "greeting code " + std::string(reinterpret_cast<char*>(code), 4)};
+    f = transport::BadAnswer(peer, "greeting code " + std::string(reinterpret_cast<char*>(code), 4));
     c.Close();
     return false;
   }

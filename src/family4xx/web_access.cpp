@@ -51,7 +51,7 @@ int32_t FormPost(session::Connection& conn, std::string_view path, const std::st
     case FormVerdict::kAccepted:
       return -1;
     case FormVerdict::kRefused:
-      conn.last_failure.Note({session::Cause::kLoginRefused, Peer(t), refusal});
+      conn.last_failure.Note(transport::LoginRefused(Peer(t), refusal));
       return 0;
     case FormVerdict::kBadAnswer:
       break;

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-
 namespace session {
 namespace {
 
@@ -31,31 +28,6 @@ TEST(StreamFailure, TheAnswersStatusLineNamesTheCause) {
     }
   }
   EXPECT_EQ(AnswerFailure("HTTP/1.0 404 Not Found\r\n", "h:1")->detail, "HTTP/1.0 404 Not Found");
-}
-
-TEST(StreamFailure, ConnectErrorsKeepTheirCauseAndAStopIsNone) {
-  using K = net::ConnectError;
-  struct Case {
-    K error;
-    std::optional<Cause> cause;
-  };
-  const Case cases[] = {
-      {{K::kRefused, ECONNREFUSED}, Cause::kRefused},
-      {{K::kUnresolved, 0}, Cause::kUnresolved},
-      {{K::kTimedOut, 0}, Cause::kTimedOut},
-      {{K::kOther, ENETUNREACH}, Cause::kNetwork},
-      {{K::kCancelled, 0}, std::nullopt},
-      {{K::kNone, 0}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    auto f = ConnectFailure(c.error, "cam:1", 5);
-    ASSERT_EQ(f.has_value(), c.cause.has_value()) << int(c.error.kind);
-    if (f) {
-      EXPECT_EQ(f->cause, *c.cause) << int(c.error.kind);
-    }
-  }
-  EXPECT_EQ(ConnectFailure({K::kTimedOut, 0}, "cam:1", 5)->detail, "no connection within 5 s");
-  EXPECT_EQ(ConnectFailure({K::kOther, ENETUNREACH}, "cam:1", 5)->detail, std::strerror(ENETUNREACH));
 }
 
 TEST(StreamFailure, ARefusedGreetingIsARefusedLogin) {

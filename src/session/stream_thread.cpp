@@ -20,6 +20,7 @@
 #include "session/stream_failure.h"
 #include "session/stream_workers.h"
 #include "transport/connect.h"
+#include "transport/failures.h"
 
 namespace session {
 namespace {
@@ -31,8 +32,10 @@ StreamObserver* Observer(const StreamParts& p) { return p.video.observer.load(st
 void Connecting(const StreamParts& p) {
   if (StreamObserver* o = Observer(p)) o->OnConnecting();
 }
-void Ended(const StreamParts& p, const std::optional<Failure>& why) {
-  if (StreamObserver* o = Observer(p); o && why && Playing(p.video)) o->OnConnectionEnded(*why);
+// A connect cut short by a stop has no cause and is not reported.
+void Ended(const StreamParts& p, const Failure& why) {
+  if (StreamObserver* o = Observer(p); o && why.cause != Cause::kNone && Playing(p.video))
+    o->OnConnectionEnded(why);
 }
 
 // Step 1 and the end of each turn: a recording the host stopped is closed
@@ -46,13 +49,6 @@ enum class HttpEnd { kStopped, kReconnect };
 
 // Where the stream's connection goes: the camera, or the proxy.
 std::string PeerOf(const transport::Target& t) { return transport::PeerOf(t, transport::RouteOf(t)); }
-
-// A failed connect as the observer hears of it: not at all when a stop cut
-// it short (no cause).
-std::optional<Failure> Reported(const Failure& f) {
-  if (f.cause == Cause::kNone) return std::nullopt;
-  return f;
-}
 
 // One connection's life: request, then reading until Stop or a reason to
 // reconnect.
@@ -84,7 +80,7 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
     int64_t limit = int64_t(p.conn.m_lConnectTimeout.load()) * kSilenceFactorMs;
     int64_t idle = int64_t(uint32_t(clock.TickCount() - last_data));
     if (idle > limit) {
-      Ended(p, answer_failure ? answer_failure : SilenceFailure(int(limit / 1000), peer));
+      Ended(p, answer_failure.value_or(SilenceFailure(int(limit / 1000), peer)));
       return HttpEnd::kReconnect;
     }
     int wait = int(std::min<int64_t>(limit - idle + 1, kTurnMs));
@@ -98,39 +94,37 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
           first_bytes.append(reinterpret_cast<const char*>(chunk.data()),
                              std::min(size_t(n), 64 - first_bytes.size()));
           answer_failure = AnswerFailure(first_bytes, peer);
-          Ended(p, answer_failure);
+          if (answer_failure) Ended(p, *answer_failure);
         }
-        bool go_on = reader.Feed(std::span<const uint8_t>(chunk.data(), size_t(n)),
-                                 [&](const MultipartReader::Event& ev) {
-                                   using K = MultipartReader::Event;
-                                   switch (ev.kind) {
-                                     case K::kReconnect:
-                                       if (!answer_failure)
-                                         answer_failure =
-                                             Failure{Cause::kBadAnswer, peer, "no picture stream in the answer"};
-                                       return false;
-                                     case K::kHeader:
-                                       if (ev.header.date_line) {
-                                         sys::OutputDebugString(*ev.header.date_line);
-                                         ApplyCameraDate(ParseDateLine(*ev.header.date_line), p.clock);
-                                       }
-                                       return true;
-                                     case K::kPicture:
-                                       DeliverPicture(p, ev.picture.data(), ev.picture.size(), scratch);
-                                       return true;
-                                     default:
-                                       return true;
-                                   }
-                                 });
+        bool go_on = reader.Feed(
+            std::span<const uint8_t>(chunk.data(), size_t(n)), [&](const MultipartReader::Event& ev) {
+              using K = MultipartReader::Event;
+              switch (ev.kind) {
+                case K::kReconnect:
+                  if (!answer_failure)
+                    answer_failure = transport::BadAnswer(peer, "no picture stream in the answer");
+                  return false;
+                case K::kHeader:
+                  if (ev.header.date_line) {
+                    sys::OutputDebugString(*ev.header.date_line);
+                    ApplyCameraDate(ParseDateLine(*ev.header.date_line), p.clock);
+                  }
+                  return true;
+                case K::kPicture:
+                  DeliverPicture(p, ev.picture.data(), ev.picture.size(), scratch);
+                  return true;
+                default:
+                  return true;
+              }
+            });
         if (!go_on || reader.OverLimit()) {
-          Ended(p, answer_failure ? *answer_failure
-                                  : Failure{Cause::kBadAnswer, peer, "too many bytes without a picture"});
+          Ended(p, answer_failure.value_or(transport::BadAnswer(peer, "too many bytes without a picture")));
           return HttpEnd::kReconnect;
         }
       } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         // The camera closed (or the connection broke): nothing more can
         // come, so waiting out the silence limit would only lose pictures.
-        Ended(p, answer_failure ? *answer_failure : Failure{Cause::kClosed, peer, {}});
+        Ended(p, answer_failure.value_or(transport::Closed(peer)));
         return HttpEnd::kReconnect;
       }
     }
@@ -151,7 +145,7 @@ void RunHttp(StreamParts& p) {
     if (transport::Connected c =
             transport::Connect(p.links.picture, t, transport::RouteOf(t), t.connect_timeout_s, w.WakeFd());
         !c) {
-      Ended(p, Reported(c.failure));
+      Ended(p, c.failure);
       w.Sleep(*p.conn.clock, kHttpConnectRetryMs);
       continue;
     }
@@ -231,7 +225,7 @@ void RunTcp(StreamParts& p) {
     if (transport::Connected c =
             transport::Connect(client, target, transport::Route::kDirect, timeout, w.WakeFd());
         !c) {
-      Ended(p, Reported(c.failure));
+      Ended(p, c.failure);
       w.Sleep(clock, kTcpReconnectPauseMs);
       continue;
     }
@@ -257,9 +251,8 @@ void RunTcp(StreamParts& p) {
       pp::Fetch f = pp::FetchPicture(link, picture, p.conn.Timeout.load());
       if (f.kind == pp::Fetch::kReconnect) {
         reconnect = Playing(p.video);  // else the stop cut the read short: the stream ends, and says so
-        Ended(p, Failure{Cause::kClosed, peer, "the picture request went unanswered"});
-      }
-      else if (f.kind == pp::Fetch::kPicture)
+        Ended(p, transport::Closed(peer, "the picture request went unanswered"));
+      } else if (f.kind == pp::Fetch::kPicture)
         DeliverPicture(p, picture.data(), f.length, scratch);
       Turn(p);
     }

@@ -3,6 +3,7 @@
 // proxy. Names are resolved by a stand-in, so no query leaves the machine.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -74,6 +75,21 @@ TEST_F(TransportFailures, ConnectNamesTheCauseAndTheEndItTried) {
     EXPECT_EQ(a.failure().where, c.where) << c.name;
     EXPECT_EQ(a.failure().detail, c.detail) << c.name;
   }
+}
+
+// A connect called off (the stream was stopped) is no failure of the
+// camera: no cause, so nothing is reported or noted for it.
+TEST_F(TransportFailures, ACalledOffConnectHasNoCause) {
+  testsupport::HangingListener hanging;
+  int called_off[2];
+  ASSERT_EQ(pipe(called_off), 0);
+  ASSERT_EQ(write(called_off[1], "x", 1), 1);
+  net::SocketClient link;
+  Connected c = Connect(link, At("127.0.0.1", hanging.port()), Route::kDirect, 5, called_off[0]);
+  close(called_off[0]);
+  close(called_off[1]);
+  EXPECT_FALSE(c);
+  EXPECT_EQ(c.failure.cause, Cause::kNone);
 }
 
 TEST_F(TransportFailures, AnswersThatDoNotComeNameTheirCause) {

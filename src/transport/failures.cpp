@@ -16,7 +16,9 @@ session::Failure TimedOut(std::string where, std::string what) {
   return {session::Cause::kTimedOut, std::move(where), std::move(what)};
 }
 
-session::Failure Closed(std::string where) { return {session::Cause::kClosed, std::move(where), {}}; }
+session::Failure Closed(std::string where, std::string what) {
+  return {session::Cause::kClosed, std::move(where), std::move(what)};
+}
 
 session::Failure FromErrno(session::Cause cause, std::string where, int errno_value) {
   char buf[128];
@@ -30,13 +32,24 @@ session::Failure RequestTooLong(std::string where) {
 }
 
 session::Failure UnexpectedAnswer(const Answer& a, std::string where) {
-  const std::string_view line = a.FirstLine();
+  return UnexpectedStatusLine(a.FirstLine(), std::move(where));
+}
+
+session::Failure UnexpectedStatusLine(std::string_view line, std::string where) {
   // "HTTP/1.0 401 Unauthorized": the status code is the second word.
   const size_t blank = line.find(' ');
   const bool refused =
       line.substr(0, 5) == "HTTP/" && blank != std::string_view::npos && line.substr(blank + 1, 3) == "401";
   return {refused ? session::Cause::kLoginRefused : session::Cause::kBadAnswer, std::move(where),
           std::string(line)};
+}
+
+session::Failure BadAnswer(std::string where, std::string what) {
+  return {session::Cause::kBadAnswer, std::move(where), std::move(what)};
+}
+
+session::Failure LoginRefused(std::string where, std::string what) {
+  return {session::Cause::kLoginRefused, std::move(where), std::move(what)};
 }
 
 session::Failure CameraFailed(std::string where, std::string what) {

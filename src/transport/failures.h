@@ -2,6 +2,7 @@
 // one maker per cause, so that every operation words them alike.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "state/connection_state.h"
 #include "state/failure.h"
@@ -13,7 +14,8 @@ session::Failure Refused(std::string where);
 session::Failure Unresolved(std::string name);
 // detail: what did not come within which limit, e.g. "no answer within 5 s".
 session::Failure TimedOut(std::string where, std::string what);
-session::Failure Closed(std::string where);
+// The peer closed the connection; what: what went unfinished, if anything.
+session::Failure Closed(std::string where, std::string what = {});
 // An errno of a socket call: its text in detail.
 session::Failure FromErrno(session::Cause cause, std::string where, int errno_value);
 // A request too long for the request buffer, so never sent.
@@ -22,6 +24,14 @@ session::Failure RequestTooLong(std::string where);
 // status 401 is a refused login, anything else a bad answer; detail: the
 // answer's first line.
 session::Failure UnexpectedAnswer(const Answer& a, std::string where);
+// The same judgement of an answer's first line alone (the picture stream
+// reads its answer as it comes).
+session::Failure UnexpectedStatusLine(std::string_view line, std::string where);
+// An answer that is not what the protocol expects, in words: what.
+session::Failure BadAnswer(std::string where, std::string what);
+// The camera refused the login (a greeting answer, a key, a form); what:
+// what it refused.
+session::Failure LoginRefused(std::string where, std::string what);
 // The camera answered that it could not do what was asked.
 session::Failure CameraFailed(std::string where, std::string what);
 // The camera kind (TCPMode) stayed unsettled, so nothing was sent.

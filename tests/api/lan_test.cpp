@@ -1,10 +1,16 @@
-// tavik::Search and tavik::SetAddress on a private namespace net of three
-// simulated cameras (skipped where namespaces cannot be made).
+// The facade on a private namespace net (skipped where namespaces cannot be
+// made): tavik::Search and tavik::SetAddress among three simulated cameras,
+// and Open of a host that takes no connection on its fixed ports.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <set>
 
 #include "netns/sim_cameras.h"
+#include "support/hanging_listener.h"
+#include "tavik/camera.h"
 #include "tavik/discovery.h"
 
 namespace {
@@ -39,6 +45,34 @@ TEST(ApiLan, SearchFindsEveryCameraAndSetAddressMovesOne) {
 
   EXPECT_EQ(tavik::SetAddress({"0.80.194", "10.0.0.1", "255.0.0.0"}).cause(), tavik::Cause::kInvalidArgument);
   EXPECT_EQ(tavik::SetAddress({mac1, "10.0.0.256", "255.0.0.0"}).cause(), tavik::Cause::kInvalidArgument);
+}
+
+// A host given without a port that lets every connect hang: the probe's
+// web port (80) and the camera's own port (8481) are tried side by side, so
+// Open gives up after one connect limit (5 s), not one after the other.
+TEST(ApiLan, OpenOfASilentHostCostsOneConnectLimit) {
+  TAVIK_TEST_NET(net, 1);
+  unsetenv("http_proxy");
+  unsetenv("HTTP_PROXY");
+  const std::string host = net->cameras()[0].address;
+  std::unique_ptr<testsupport::HangingListener> web, own;
+  net->InCamera(0, [&] {
+    web = std::make_unique<testsupport::HangingListener>(host.c_str(), 80);
+    own = std::make_unique<testsupport::HangingListener>(host.c_str(), 8481);
+  });
+  ASSERT_TRUE(web->port() && own->port());
+
+  tavik::Status s;
+  std::chrono::steady_clock::duration took{};
+  net->InViewer([&] {
+    tavik::Camera cam;
+    const auto start = std::chrono::steady_clock::now();
+    s = cam.Open({.host = host});
+    took = std::chrono::steady_clock::now() - start;
+  });
+  EXPECT_EQ(s.cause(), tavik::Cause::kTimedOut) << s.message();
+  EXPECT_EQ(s.message(), "no connection within 5 s (" + host + ":8481)");
+  EXPECT_LT(took, std::chrono::seconds(8));
 }
 
 }  // namespace

@@ -11,13 +11,14 @@
 
 namespace testsupport {
 
-HangingListener::HangingListener() {
+HangingListener::HangingListener(const char* address, uint16_t port) {
   listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listen_fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  listen(listen_fd_, 0);
+  sa.sin_port = htons(port);
+  if (inet_pton(AF_INET, address, &sa.sin_addr) != 1 ||
+      bind(listen_fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(listen_fd_, 0) != 0)
+    return;
   socklen_t len = sizeof sa;
   getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&sa), &len);
   port_ = ntohs(sa.sin_port);

@@ -9,7 +9,11 @@ namespace testsupport {
 
 class HangingListener {
  public:
-  HangingListener();
+  HangingListener() : HangingListener("127.0.0.1", 0) {}
+  // On a given local IPv4 address and port (0: ephemeral), e.g. a fixed
+  // port inside a network namespace the test made; port() is 0 when it
+  // cannot listen there.
+  HangingListener(const char* address, uint16_t port);
   ~HangingListener();
   HangingListener(const HangingListener&) = delete;
   HangingListener& operator=(const HangingListener&) = delete;
