@@ -170,10 +170,8 @@ Result<bool> Camera::CheckPassword(const std::string& user, const std::string& p
   if (r == 3) return true;
   if (r == 2) return false;  // the camera said no (datagram form)
   Status why = op.Failed("the camera did not check the password");
-  // Over HTTP a refusal is any answer without "200".
-  if (why.cause() == Cause::kLoginRefused ||
-      (c.conn.TCPMode.load() != 0 && why.error_code() == 15 && why.cause() == Cause::kBadAnswer))
-    return false;
+  // Over HTTP the camera says no with a 401.
+  if (why.cause() == Cause::kLoginRefused) return false;
   return why;
 }
 

@@ -6,6 +6,7 @@
 
 #include "api/control_text.h"
 #include "api/dotted.h"
+#include "api/failure_status.h"
 #include "api/found_devices.h"
 #include "control/gif89a3.h"
 
@@ -15,6 +16,25 @@ namespace {
 // One search or set-up at a time in this process: they share the camera
 // datagram port's answers.
 std::mutex g_lan_mu;
+
+// A broadcast set-up that did not take, as the set-up noted it; named by
+// the camera's MAC (the request went to everyone).
+Status SetUpFailed(CGif89a3& c, const std::string& mac) {
+  const int err = int(internal::GetNumber(c, &CGif89a3::get_ErrCode));
+  const session::Failure f = c.conn.last_failure.Get();
+  switch (f.cause) {
+    case session::Cause::kNone:
+      return Status(Cause::kNetwork, "the broadcast could not be sent", mac, err);
+    case session::Cause::kTimedOut:
+      return Status(Cause::kTimedOut, "no camera answered", mac, err);
+    case session::Cause::kCameraFailed:
+      return Status(Cause::kCameraFailed, "the camera refused the new address", mac, err);
+    case session::Cause::kBadAnswer:
+      return Status(Cause::kBadAnswer, "the answer came from another camera or request", mac, err);
+    default:
+      return internal::FromFailure(f, err);
+  }
+}
 
 }  // namespace
 
@@ -58,11 +78,7 @@ Status SetAddress(const AddressChange& a) {
   }
   c.SetIPAddress(ip.get(), mask.get(), gateway.get(), &r);
   if (r == -1) return Status();
-  const long err = internal::GetNumber(c, &CGif89a3::get_ErrCode);
-  if (err == 15) return Status(Cause::kTimedOut, "no camera answered", a.mac, int(err));
-  if (err == 0)
-    return Status(Cause::kCameraFailed, "the camera refused, or another camera answered", a.mac, 0);
-  return Status(Cause::kNetwork, "the broadcast could not be sent", a.mac, int(err));
+  return SetUpFailed(c, a.mac);
 }
 
 }  // namespace tavik

@@ -100,25 +100,12 @@ Operation::~Operation() {
 
 Status Operation::Failed(std::string_view otherwise) const {
   const int err = c_.conn.ErrCode.load();
+  const int code = err == kUnset ? 0 : err;
   session::Failure f = c_.conn.last_failure.Get();
-  if (f.cause != session::Cause::kNone) return FromFailure(f, err == kUnset ? 0 : err);
-  const std::string w = CameraPeer(c_);
-  switch (err) {
-    case 12:
-      return Status(Cause::kNetwork, "cannot connect to " + w, w, err);
-    case 14:
-      return Status(Cause::kSendFailed, "cannot send to " + w, w, err);
-    case 15:
-      return Status(Cause::kBadAnswer, "no answer, or not the expected one, from " + w, w, err);
-    case 17:
-      return Status(Cause::kBadAnswer, "the configuration from " + w + " fails its checksum", w, err);
-    case 0:
-      return Status(Cause::kBadAnswer, "the answer came from another request or device", w, err);
-    case kUnset:
-      return Status(Cause::kCameraFailed, std::string(otherwise), w);
-    default:
-      return Status(Cause::kCameraFailed, std::string(otherwise), w, err);
-  }
+  if (f.cause != session::Cause::kNone) return FromFailure(f, code);
+  // Every camera exchange notes why it failed; what is left is a camera
+  // that answered as it should and still did not do it.
+  return Status(Cause::kCameraFailed, std::string(otherwise), CameraPeer(c_), code);
 }
 
 Status CallMember(CGif89a3& c, HRESULT (CGif89a3::*member)(LONG*), std::string_view otherwise) {

@@ -24,9 +24,9 @@ class Operation {
   Operation(const Operation&) = delete;
   Operation& operator=(const Operation&) = delete;
 
-  // The operation reported failure: the cause recorded for it, or, where
-  // none was, what the ErrCode it set says. `otherwise` describes a failure
-  // that neither explains ("the camera did not give its device record").
+  // The operation reported failure: the cause recorded for it, with the
+  // ErrCode it set beside it. `otherwise` describes a failure without a
+  // recorded cause ("the camera did not give its device record").
   Status Failed(std::string_view otherwise) const;
 
  private:

@@ -43,6 +43,26 @@ TEST(ApiLan, SearchFindsEveryCameraAndSetAddressMovesOne) {
   ASSERT_TRUE(s.ok()) << s.message();
   EXPECT_EQ(cams[1].state->GetIdentity().ip, (camsim::Ipv4{10, 77, 0, 61}));
 
+  // A camera that answers with a refusal, and one whose answer names
+  // another camera.
+  const std::string mac0 = "0.80.194.119.0.0", mac2 = "0.80.194.119.0.2";
+  cams[0].dgram->SetFaults({.status = 1});
+  cams[2].dgram->SetFaults({.wrong_mac = true});
+  struct Refusal {
+    std::string mac;
+    tavik::Cause cause;
+    std::string message;
+  } refusals[] = {
+      {mac0, tavik::Cause::kCameraFailed, "the camera refused the new address"},
+      {mac2, tavik::Cause::kBadAnswer, "the answer came from another camera or request"},
+  };
+  for (const Refusal& r : refusals) {
+    net->InViewer([&] { s = tavik::SetAddress({r.mac, "10.77.0.71", "255.255.255.0"}); });
+    EXPECT_EQ(s.cause(), r.cause) << s.message();
+    EXPECT_EQ(s.message(), r.message);
+    EXPECT_EQ(s.where(), r.mac);
+  }
+
   EXPECT_EQ(tavik::SetAddress({"0.80.194", "10.0.0.1", "255.0.0.0"}).cause(), tavik::Cause::kInvalidArgument);
   EXPECT_EQ(tavik::SetAddress({mac1, "10.0.0.256", "255.0.0.0"}).cause(), tavik::Cause::kInvalidArgument);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <span>
+#include <utility>
 
 #include "camera_fixture.h"
 #include "platform/net/socket_client.h"
@@ -89,23 +91,57 @@ TEST_F(StatusCause, ASnapshotEndsAtOnceWhenTheCauseIsKnown) {
   }
 }
 
-TEST_F(StatusCause, AnOperationNamesTheRefusedLoginOrTheErrorCode) {
+// A wrong password on every call that logs in, in both camera kinds (a
+// TCP-mode camera's datagram commands carry no login; its real-time
+// connection does): the refused login, not a bad answer.
+TEST_F(StatusCause, EveryCallNamesTheRefusedLogin) {
+  using Call = std::function<tavik::Status(tavik::Camera&)>;
+  const std::pair<const char*, Call> http_calls[] = {
+      {"Probe", [](tavik::Camera& c) { return c.Probe().status(); }},
+      {"ReadRealTime", [](tavik::Camera& c) { return c.ReadRealTime().status(); }},
+      {"SetOutput", [](tavik::Camera& c) { return c.SetOutput(1, true); }},
+      {"ReadClock", [](tavik::Camera& c) { return c.ReadClock().status(); }},
+      {"SetClock", [](tavik::Camera& c) { return c.SetClock(local_days(2024y / 5 / 6)); }},
+      {"ReadConfig", [](tavik::Camera& c) { return c.ReadConfig(); }},
+      {"Reset", [](tavik::Camera& c) { return c.Reset(); }},
+      {"FactoryReset", [](tavik::Camera& c) { return c.FactoryReset(); }},
+      {"SetImageConfig", [](tavik::Camera& c) { return c.SetImageConfig({}); }},
+  };
+  camsim::CameraState::Options challenge;
+  challenge.tcp.greeting = camsim::TcpSettings::Greeting::kChallenge;
+  struct Case {
+    Kind kind;
+    std::span<const std::pair<const char*, Call>> calls;  // the TCP mode's: ReadRealTime, SetOutput
+  } cases[] = {{Kind::kHttp, http_calls}, {Kind::kTcp, std::span(http_calls).subspan(1, 2)}};
+  for (const Case& k : cases) {
+    SimCamera sim(k.kind, challenge);
+    tavik::Camera cam;
+    ASSERT_TRUE(cam.Open(sim.target("wrong")).ok());
+    for (const auto& [name, call] : k.calls) {
+      SCOPED_TRACE(std::string(k.kind == Kind::kHttp ? "HTTP " : "TCP ") + name);
+      tavik::Status s = call(cam);
+      EXPECT_EQ(s.cause(), tavik::Cause::kLoginRefused) << s.message();
+      EXPECT_EQ(s.message(), "login refused by the camera (wrong user or password)");
+      EXPECT_EQ(s.where(), sim.host());
+    }
+    if (k.kind == Kind::kHttp) {
+      // Beside the cause, the automation surface's code; and a check of a
+      // wrong pair is an answer, not a failure.
+      EXPECT_EQ(cam.ReadRealTime().status().error_code(), 15);
+      EXPECT_EQ(cam.CheckPassword("admin", "wrong").value_or(true), false);
+    }
+  }
+
+  // The camera goes away: the next call cannot connect.
   SimCamera sim(Kind::kHttp);
   tavik::Camera cam;
-  ASSERT_TRUE(cam.Open(sim.target("wrong")).ok());
-  tavik::Status s = cam.ReadRealTime().status();
-  EXPECT_FALSE(s.ok());
-  EXPECT_EQ(s.error_code(), 15);  // the automation surface's code beside the cause
-  EXPECT_TRUE(s.cause() == tavik::Cause::kLoginRefused || s.cause() == tavik::Cause::kBadAnswer)
-      << s.message();
-
-  // The camera goes away: the next operation cannot connect.
+  ASSERT_TRUE(cam.Open(sim.target()).ok());
   const std::string where = sim.host();
   sim.http.reset();
-  s = cam.ReadRealTime().status();
+  tavik::Status s = cam.ReadRealTime().status();
+  EXPECT_EQ(s.cause(), tavik::Cause::kRefused) << s.message();
+  EXPECT_EQ(s.message(), "connection refused by " + where);
   EXPECT_EQ(s.error_code(), 12);
-  EXPECT_EQ(s.where(), where);
-  EXPECT_TRUE(s.cause() == tavik::Cause::kRefused || s.cause() == tavik::Cause::kNetwork) << s.message();
 }
 
 // A peer that answers with something else than a picture stream.
