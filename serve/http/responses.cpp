@@ -35,7 +35,11 @@ std::string StreamHead(std::string_view content_type) {
   h.set(bhttp::field::connection, "close");
   h.set(bhttp::field::pragma, "no-cache");
   AddCommonHeaders(h);
-  std::string head = "HTTP/1.1 200 OK\r\n";
+  return HeadText(h);
+}
+
+std::string HeadText(const bhttp::response_header<>& h) {
+  std::string head = "HTTP/1.1 " + std::to_string(h.result_int()) + " " + std::string(h.reason()) + "\r\n";
   for (const auto& field : h) {
     head.append(field.name_string());
     head += ": ";

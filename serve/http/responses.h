@@ -21,5 +21,7 @@ void AddCommonHeaders(bhttp::fields& fields);
 // The head of an answer that streams until the connection closes
 // (multipart pictures, server-sent events).
 std::string StreamHead(std::string_view content_type);
+// A head as it goes on the wire: the status line, the fields, the blank line.
+std::string HeadText(const bhttp::response_header<>& head);
 
 }  // namespace serve::http

@@ -1,50 +1,17 @@
 #include "serve/record/av_output.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/avi/file_sink.h"
+
 namespace record {
 namespace {
 
 constexpr int kIoBufferSize = 1 << 20;
-
-struct SinkState {
-  int fd;
-  int error;
-};
-
-#if LIBAVFORMAT_VERSION_MAJOR >= 61
-int SinkWrite(void* opaque, const uint8_t* buf, int size) {
-#else
-int SinkWrite(void* opaque, uint8_t* buf, int size) {
-#endif
-  auto* sink = static_cast<SinkState*>(opaque);
-  int done = 0;
-  while (done < size) {
-    ssize_t n = ::write(sink->fd, buf + done, size_t(size - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (!sink->error) sink->error = n < 0 ? errno : ENOSPC;
-      return AVERROR(sink->error);
-    }
-    done += int(n);
-  }
-  return size;
-}
-
-int64_t SinkSeek(void* opaque, int64_t offset, int whence) {
-  auto* sink = static_cast<SinkState*>(opaque);
-  if (whence & AVSEEK_SIZE) {
-    struct stat st {};
-    return fstat(sink->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
-  }
-  off_t r = lseek(sink->fd, off_t(offset), whence & ~AVSEEK_FORCE);
-  return r < 0 ? AVERROR(errno) : int64_t(r);
-}
 
 }  // namespace
 
@@ -55,10 +22,12 @@ WriteStatus WriteStatus::FromErrno(int err, const std::string& what) {
   return s;
 }
 
-WriteStatus AvOutput::Create(const std::string& path, const char* format, std::unique_ptr<AvOutput>* out) {
+WriteStatus AvOutput::Create(const std::string& path, const char* format, std::unique_ptr<AvOutput>* out,
+                             bool at_output) {
   if (!avi::LoadAv()) return {WriteError::kCodec, "the FFmpeg libraries cannot be opened"};
   std::unique_ptr<AvOutput> o(new AvOutput);
   o->path_ = path;
+  o->at_output_ = at_output;
   o->sink_.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (o->sink_.fd < 0) return WriteStatus::FromErrno(errno, "cannot create " + path);
   const auto& av = avi::Av();
@@ -66,8 +35,8 @@ WriteStatus AvOutput::Create(const std::string& path, const char* format, std::u
     return {WriteError::kCodec, std::string("no muxer for ") + format};
   auto* buffer = static_cast<uint8_t*>(av.av_malloc(kIoBufferSize));
   if (!buffer) return {WriteError::kCodec, "out of memory"};
-  static_assert(sizeof(Sink) == sizeof(SinkState));
-  o->io_ = av.avio_alloc_context(buffer, kIoBufferSize, 1, &o->sink_, nullptr, SinkWrite, SinkSeek);
+  o->io_ = av.avio_alloc_context(buffer, kIoBufferSize, 1, &o->sink_, nullptr, avi::FileSinkWrite,
+                                 avi::FileSinkSeek);
   if (!o->io_) {
     av.av_free(buffer);
     return {WriteError::kCodec, "out of memory"};
@@ -120,7 +89,9 @@ WriteStatus AvOutput::Write(AVPacket* packet) {
   if (sink_.error) return WriteStatus::FromErrno(sink_.error, "cannot write " + path_);
   int r = avi::Av().av_write_frame(fmt_, packet);
   WriteStatus s = WriteStatus::Ok();
-  if (sink_.error || io_->error < 0 || std::chrono::steady_clock::now() - last_sync_ >= kFlushInterval)
+  const bool wrote = io_->buf_ptr != io_->buffer;
+  if (sink_.error || io_->error < 0 || (at_output_ && wrote) ||
+      std::chrono::steady_clock::now() - last_sync_ >= kFlushInterval)
     s = Sync("cannot write");
   if (s.ok() && r < 0) s = {WriteError::kCodec, "the muxer refused a packet for " + path_};
   if (!s.ok()) CutToGood();

@@ -2,11 +2,11 @@
 // conversion for the usual 4:2:0 picture), encoded by libx264 and muxed as
 // fragmented MP4 (an empty moov, then a moof + mdat per fragment), which
 // browsers play while it grows and which a crash leaves readable up to the
-// last whole fragment. A key frame, and with it a fragment, starts every
-// `fragment` of picture time. The encoder runs with zero latency (no
-// look-ahead, no B-frames): each picture is in the file's next fragment, not
-// waiting in the encoder. Pictures sit on the same 30-slots-a-second time
-// line as the AVI segments, so players and tools see a plain frame rate.
+// last whole fragment. A key frame comes every `key_interval` of picture
+// time, a fragment (handed to the file at once) every `fragment`, so a
+// picture is in the file within a second of its arrival. The encoder runs
+// with zero latency (no look-ahead, no B-frames): no picture waits in it. Pictures sit on the same
+// 30-slots-a-second time line as the AVI segments, so players and tools see a plain frame rate.
 #include <algorithm>
 
 #include "platform/image/jpeg_planes.h"
@@ -72,7 +72,7 @@ class H264Mp4Writer final : public SegmentWriter {
   WriteStatus Open(const image::JpegLayout& layout) {
     const auto& av = avi::Av();
     std::unique_ptr<AvOutput> out;
-    if (WriteStatus s = AvOutput::Create(path_, "mp4", &out); !s.ok()) return s;
+    if (WriteStatus s = AvOutput::Create(path_, "mp4", &out, /*at_output=*/true); !s.ok()) return s;
     const AVCodec* codec = av.avcodec_find_encoder_by_name("libx264");
     if (!codec) return {WriteError::kCodec, "FFmpeg has no libx264 encoder"};
     if (enc_) av.avcodec_free_context(&enc_);
@@ -87,7 +87,7 @@ class H264Mp4Writer final : public SegmentWriter {
     enc_->color_range = AVCOL_RANGE_JPEG;  // the JPEG's full-range levels, unchanged
     enc_->time_base = kSlot;
     enc_->framerate = AVRational{SlotTimeline::kSlotsPerSecond, 1};
-    enc_->gop_size = 600;  // key frames come from the fragment rule
+    enc_->gop_size = 600;  // key frames come from key_interval
     enc_->max_b_frames = 0;
     enc_->thread_count = 1;
     enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -104,12 +104,15 @@ class H264Mp4Writer final : public SegmentWriter {
       return {WriteError::kCodec, "out of memory"};
     st->time_base = kSlot;
     AVDictionary* opts = nullptr;
-    av.av_dict_set(&opts, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    av.av_dict_set(&opts, "movflags", "empty_moov+default_base_moof", 0);
+    av.av_dict_set(&opts, "frag_duration",
+                   std::to_string(std::chrono::microseconds(options_.fragment).count()).c_str(), 0);
     WriteStatus s = out->Start(&opts);
     av.av_dict_free(&opts);
     if (!s.ok()) return s;
     stream_ = st;
-    key_interval_ = std::max<int64_t>(1, options_.fragment.count() * SlotTimeline::kSlotsPerSecond / 1000);
+    key_interval_ =
+        std::max<int64_t>(1, options_.key_interval.count() * SlotTimeline::kSlotsPerSecond / 1000);
     width_ = layout.width;
     height_ = layout.height;
     out_ = std::move(out);

@@ -1,9 +1,9 @@
 // SegmentWriter: one segment file being written, picture by picture. The
 // file is made at the first picture (whose size it takes); Close finishes it
 // (index, trailer) so that it is complete where it stands. What a writer was
-// given is in the file within a second (AvOutput::kFlushInterval, or the
-// fragment of an MP4): after a crash the file holds its pictures up to about
-// the last second, recoverable by RecoverSegment (recovery.h).
+// given is in the file within half a second (AvOutput::kFlushInterval, or
+// the fragment of an MP4): after a crash the file holds its pictures up to
+// about the last second, recoverable by RecoverSegment (recovery.h).
 //
 // Threads: a writer is used by one thread (the camera recorder's worker).
 #pragma once
@@ -22,7 +22,8 @@ struct WriterOptions {
   int kbytes_per_second = 0;  // avi-mp43: the control's data-rate choice (50 .. 1600; else its quality 75)
   std::string h264_preset = "veryfast";
   int h264_crf = 23;
-  std::chrono::milliseconds fragment{1000};  // mp4-h264: a key frame and a fragment this often
+  std::chrono::milliseconds key_interval{1000};  // mp4-h264: a key frame this often
+  std::chrono::milliseconds fragment{400};       // mp4-h264: a fragment this often
 };
 
 class SegmentWriter {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "serve/record/mp4_fragments.h"
 #include "serve/record/slot_timeline.h"
 #include "serve/record/test_pictures.h"
 
@@ -99,8 +100,9 @@ TEST(H264Writer, GreyPicturesOfOddSize) {
             "yuvj420p\n");
 }
 
-// A key frame (and so a fragment) at least every second of picture time.
-TEST(H264Writer, KeyFrameEverySecond) {
+// A key frame every second of picture time, a fragment every 0.4 s: each a
+// whole moof + mdat in the file.
+TEST(H264Writer, KeyFramesAndFragments) {
   TempDir tmp;
   const std::string path = tmp / "keys.mp4";
   Pictures pics;
@@ -112,8 +114,11 @@ TEST(H264Writer, KeyFrameEverySecond) {
   for (size_t i = 0; i < p.key.size(); ++i)
     if (p.key[i]) keys.push_back(i);
   EXPECT_EQ(keys, (std::vector<size_t>{0, 10, 20, 30, 40}));
-  std::string boxes = avi::probe::Run("grep -c moof " + avi::probe::Quote(path));
-  EXPECT_GE(std::atoi(boxes.c_str()), 5);
+  Mp4Extent e;
+  ASSERT_TRUE(ScanMp4Fragments(path, &e));
+  EXPECT_TRUE(e.has_moov);
+  EXPECT_GE(e.fragments, 12u);
+  EXPECT_LE(e.fragments, 13u);
 }
 
 }  // namespace

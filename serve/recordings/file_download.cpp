@@ -67,15 +67,7 @@ std::string Head(Status status, const DownloadFile& file, uint64_t length, const
     h.set(bhttp::field::content_disposition, "attachment; filename=\"" + file.save_as + "\"");
   h.set(bhttp::field::connection, "close");
   AddCommonHeaders(h);
-  std::string head =
-      "HTTP/1.1 " + std::to_string(int(status)) + " " + std::string(bhttp::obsolete_reason(status)) + "\r\n";
-  for (const auto& field : h) {
-    head.append(field.name_string());
-    head += ": ";
-    head.append(field.value());
-    head += "\r\n";
-  }
-  return head + "\r\n";
+  return HeadText(h);
 }
 
 }  // namespace

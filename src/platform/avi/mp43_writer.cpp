@@ -12,6 +12,7 @@
 
 #include "platform/avi/av_library.h"
 #include "platform/avi/avifile.h"
+#include "platform/avi/file_sink.h"
 #include "platform/image/bitmap_info.h"
 #include "platform/sys/debug.h"
 
@@ -48,42 +49,6 @@ uint32_t Mp43Input::ImageSize() const {
 namespace {
 
 constexpr int kIoBufferSize = 1 << 16;
-
-// The file under the muxer: our own descriptor, so that a write error can
-// cut the file back to its last whole chunk.
-struct FileSink {
-  int fd = -1;
-  int error = 0;  // first errno seen
-};
-
-#if LIBAVFORMAT_VERSION_MAJOR >= 61
-int SinkWrite(void* opaque, const uint8_t* buf, int size) {
-#else
-int SinkWrite(void* opaque, uint8_t* buf, int size) {
-#endif
-  auto* sink = static_cast<FileSink*>(opaque);
-  int done = 0;
-  while (done < size) {
-    ssize_t n = ::write(sink->fd, buf + done, size_t(size - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (!sink->error) sink->error = n < 0 ? errno : ENOSPC;
-      return AVERROR(sink->error);
-    }
-    done += int(n);
-  }
-  return size;
-}
-
-int64_t SinkSeek(void* opaque, int64_t offset, int whence) {
-  auto* sink = static_cast<FileSink*>(opaque);
-  if (whence & AVSEEK_SIZE) {
-    struct stat st {};
-    return fstat(sink->fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
-  }
-  off_t r = lseek(sink->fd, off_t(offset), whence & ~AVSEEK_FORCE);
-  return r < 0 ? AVERROR(errno) : int64_t(r);
-}
 
 }  // namespace
 
@@ -213,7 +178,7 @@ HRESULT Mp43AviWriter::Create(const char* path, std::unique_ptr<Mp43AviWriter>* 
     return AVIERR_MEMORY;
   auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kIoBufferSize));
   if (!buffer) return AVIERR_MEMORY;
-  m.io = Av().avio_alloc_context(buffer, kIoBufferSize, 1, &m.sink, nullptr, SinkWrite, SinkSeek);
+  m.io = Av().avio_alloc_context(buffer, kIoBufferSize, 1, &m.sink, nullptr, FileSinkWrite, FileSinkSeek);
   if (!m.io) {
     Av().av_free(buffer);
     return AVIERR_MEMORY;
