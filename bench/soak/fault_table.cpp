@@ -39,6 +39,7 @@ std::vector<bench::CameraSpec> AllFaults() {
       Tcp("tcp challenge login", F{}, camsim::TcpSettings{.greeting = G::kChallenge}),
       Tcp("tcp greeting refused", F{}, camsim::TcpSettings{.greeting = G::kRefuse}),
       Tcp("tcp greeting skipped", F{}, camsim::TcpSettings{.greeting = G::kSkip}),
+      Tcp("tcp outputs refused", F{}, camsim::TcpSettings{.refuse_outputs = true}),
   };
 }
 
