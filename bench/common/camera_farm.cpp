@@ -24,7 +24,7 @@ uint64_t SentBy(const Camera& c) {
   return std::visit([](const auto& cam) { return cam->frames_sent(); }, c);
 }
 
-Camera Make(const CameraSpec& s, std::shared_ptr<camsim::CameraState> state) {
+Camera Make(const CameraKind& s, std::shared_ptr<camsim::CameraState> state) {
   if (s.tcp) {
     camsim::TcpOptions o;
     o.faults = s.faults;
@@ -58,11 +58,11 @@ std::string ReadLine(int fd) {
 
 // The child: the cameras, then one answer per command ('s': the pictures
 // each pair sent; anything else or end of file: quit).
-[[noreturn]] void RunCameras(int fd, const std::vector<CameraSpec>& specs) {
+[[noreturn]] void RunCameras(int fd, const std::vector<CameraKind>& kinds) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the soak
   std::vector<std::array<Camera, 2>> cams;
   std::string ports;
-  for (const CameraSpec& s : specs) {
+  for (const CameraKind& s : kinds) {
     camsim::CameraState::Options so;
     so.tcp = s.tcp_settings;
     so.require_auth = s.require_auth;
@@ -83,20 +83,20 @@ std::string ReadLine(int fd) {
 
 }  // namespace
 
-std::unique_ptr<CameraFarm> CameraFarm::Start(const std::vector<CameraSpec>& specs) {
+std::unique_ptr<CameraFarm> CameraFarm::Start(const std::vector<CameraKind>& kinds) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return nullptr;
   pid_t pid = fork();
   if (pid < 0) return nullptr;
   if (pid == 0) {
     close(sv[0]);
-    RunCameras(sv[1], specs);
+    RunCameras(sv[1], kinds);
   }
   close(sv[1]);
   std::unique_ptr<CameraFarm> farm(new CameraFarm);
   farm->pid_ = pid;
   farm->fd_ = sv[0];
-  for (const CameraSpec& s : specs) {
+  for (const CameraKind& s : kinds) {
     std::istringstream line(ReadLine(farm->fd_));
     FarmCamera c{s};
     if (!(line >> c.port[0] >> c.port[1])) return nullptr;  // the child failed to listen

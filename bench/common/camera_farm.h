@@ -1,6 +1,6 @@
 // Simulated cameras for the benches, run in a child process of their own so
 // that what a bench measures of its own process is the sessions alone. Two
-// cameras per spec (A and B, the same options), so a session can change its
+// cameras per kind (A and B, the same options), so a session can change its
 // target between them.
 //
 // Start() forks: call it before the process starts any thread. The child
@@ -18,7 +18,7 @@
 namespace bench {
 
 // One kind of simulated camera.
-struct CameraSpec {
+struct CameraKind {
   std::string name;
   bool tcp = false;       // TCP-mode camera (else the HTTP camera)
   camsim::Faults faults;  // per connection
@@ -29,7 +29,7 @@ struct CameraSpec {
 };
 
 struct FarmCamera {
-  CameraSpec spec;
+  CameraKind kind;
   uint16_t port[2] = {0, 0};  // A and B
 };
 
@@ -40,7 +40,7 @@ struct FarmStats {
 
 class CameraFarm {
  public:
-  static std::unique_ptr<CameraFarm> Start(const std::vector<CameraSpec>& specs);
+  static std::unique_ptr<CameraFarm> Start(const std::vector<CameraKind>& kinds);
   ~CameraFarm();
   const std::vector<FarmCamera>& cameras() const { return cameras_; }
   pid_t pid() const { return pid_; }

@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
   if (argc < 2) Usage();
   const int n = std::atoi(argv[1]);
   double seconds = 20, warmup = 5;
-  bench::CameraSpec spec{"640x480", false};
-  spec.width = 640, spec.height = 480, spec.fps = 25;
-  spec.require_auth = false;  // so ffmpeg needs no credentials
+  bench::CameraKind kind{"640x480", false};
+  kind.width = 640, kind.height = 480, kind.fps = 25;
+  kind.require_auth = false;  // so ffmpeg needs no credentials
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--seconds")
@@ -75,16 +75,16 @@ int main(int argc, char** argv) {
     else if (a == "--warmup")
       warmup = std::atof(argv[i + 1]);
     else if (a == "--size")
-      std::sscanf(argv[i + 1], "%dx%d", &spec.width, &spec.height);
+      std::sscanf(argv[i + 1], "%dx%d", &kind.width, &kind.height);
     else if (a == "--fps")
-      spec.fps = std::atoi(argv[i + 1]);
+      kind.fps = std::atoi(argv[i + 1]);
     else
       Usage();
   }
   if (n < 1 || seconds <= 0) Usage();
 
   // The cameras' process first: no thread may run yet when it forks.
-  auto farm = bench::CameraFarm::Start(std::vector<bench::CameraSpec>(size_t(n), spec));
+  auto farm = bench::CameraFarm::Start(std::vector<bench::CameraKind>(size_t(n), kind));
   if (!farm) return std::fprintf(stderr, "sessions: the simulated cameras did not start\n"), 1;
   const bench::ProcessSample before = bench::SampleThisProcess(0);
 
@@ -125,14 +125,14 @@ int main(int argc, char** argv) {
 
   const double cpu = cpu1 - cpu0;
   const std::string url = "http://127.0.0.1:" + std::to_string(farm->cameras()[0].port[0]) + "/VIDEO.CGI";
-  const uint64_t frames = uint64_t(double(spec.fps) * seconds);
+  const uint64_t frames = uint64_t(double(kind.fps) * seconds);
   const double ffmpeg =
       RunMeasured({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "mpjpeg", "-i", url,
                    "-frames:v", std::to_string(frames), "-f", "null", "-"});
-  const double ffmpeg_seconds = double(frames) / spec.fps;
+  const double ffmpeg_seconds = double(frames) / kind.fps;
 
-  std::printf("sessions %d: %dx%d at %d/s, date stamp and motion detection, %.0f s measured\n", n, spec.width,
-              spec.height, spec.fps, wall);
+  std::printf("sessions %d: %dx%d at %d/s, date stamp and motion detection, %.0f s measured\n", n, kind.width,
+              kind.height, kind.fps, wall);
   std::printf("  CPU per session      %6.2f %% of a core  (%.3f s per 1000 pictures)\n",
               100.0 * cpu / n / wall, total ? 1000.0 * cpu / double(total) : 0.0);
   if (ffmpeg >= 0)
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
               (during.rss_kb - before.rss_kb) / 1024.0 / n,
               (double(during.heap_bytes) - double(before.heap_bytes)) / 1048576.0 / n);
   std::printf("  pictures a second    %6.2f slowest session (%llu shown), %.2f mean (camera sends %d)\n",
-              slowest, (unsigned long long)fewest, double(total) / n / wall, spec.fps);
+              slowest, (unsigned long long)fewest, double(total) / n / wall, kind.fps);
   std::printf("  threads %d, descriptors %d\n", during.threads, during.fds);
   return 0;
 }

@@ -3,15 +3,15 @@
 namespace soak {
 namespace {
 
-bench::CameraSpec Http(std::string name, camsim::Faults f) { return {std::move(name), false, f, {}}; }
-bench::CameraSpec Tcp(std::string name, camsim::Faults f, camsim::TcpSettings t = {}) {
+bench::CameraKind Http(std::string name, camsim::Faults f) { return {std::move(name), false, f, {}}; }
+bench::CameraKind Tcp(std::string name, camsim::Faults f, camsim::TcpSettings t = {}) {
   if (t.frame_rate == 0 && name != "tcp unpaced") t.frame_rate = 9;  // 100 ms between requests
   return {std::move(name), true, f, t};
 }
 
 }  // namespace
 
-std::vector<bench::CameraSpec> AllFaults() {
+std::vector<bench::CameraKind> AllFaults() {
   using F = camsim::Faults;
   using G = camsim::TcpSettings::Greeting;
   return {

@@ -9,6 +9,6 @@
 
 namespace soak {
 
-std::vector<bench::CameraSpec> AllFaults();
+std::vector<bench::CameraKind> AllFaults();
 
 }  // namespace soak

@@ -75,8 +75,8 @@ Options Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
   // The cameras' process first: no thread may run yet when it forks.
-  std::vector<bench::CameraSpec> faults;
-  for (const bench::CameraSpec& f : soak::AllFaults())
+  std::vector<bench::CameraKind> faults;
+  for (const bench::CameraKind& f : soak::AllFaults())
     if (f.name.find(o.only) != std::string::npos) faults.push_back(f);
   if (faults.empty()) Usage("no fault matches --only");
   auto farm = bench::CameraFarm::Start(faults);

@@ -85,7 +85,7 @@ bool PrintReport(const std::vector<bench::ProcessSample>& samples, const bench::
     const uint64_t s = sent.pictures_sent[i];
     const double lost = s ? 100.0 * double(s > r.shown ? s - r.shown : 0) / double(s) : 0;
     std::printf("%-24s %8llu %8llu %8llu %7.1f %6llu %6d %8d %9ld %4d/%-3d %4d/%-3d %3d/%-2d%s\n",
-                cameras[i].spec.name.c_str(), (unsigned long long)s, (unsigned long long)r.received,
+                cameras[i].kind.name.c_str(), (unsigned long long)s, (unsigned long long)r.received,
                 (unsigned long long)r.shown, lost, (unsigned long long)r.reconnects, f.files, f.playable,
                 f.frames, r.snapshots - r.snapshots_failed, r.snapshots, r.io_calls - r.io_failed, r.io_calls,
                 r.opens - r.opens_failed, r.opens, f.frame_count_differs ? "  (frame counts differ)" : "");

@@ -9,7 +9,7 @@ tavik::Target TargetOf(const bench::FarmCamera& c, int which, bool probe) {
   tavik::Target t;
   t.host = "127.0.0.1:" + std::to_string(c.port[which]);
   t.password = "admin";
-  if (!probe) t.mode = c.spec.tcp ? tavik::Mode::kTcp : tavik::Mode::kHttp;
+  if (!probe) t.mode = c.kind.tcp ? tavik::Mode::kTcp : tavik::Mode::kHttp;
   return t;
 }
 
