@@ -96,3 +96,47 @@ TEST(CamerasEvents, MotionAndConnectionsArriveAsServerSentEvents) {
 
 }  // namespace
 }  // namespace servetest
+
+namespace servetest {
+namespace {
+
+// A port nothing listens on yet: bound for a moment to find it, then freed.
+uint16_t FreePort() {
+  namespace asio = serve::http::asio;
+  asio::io_context io;
+  asio::ip::tcp::acceptor a(io, {asio::ip::make_address("127.0.0.1"), 0});
+  return a.local_endpoint().port();
+}
+
+TEST(CamerasEvents, ACameraAbsentAtTheStartIsShownUnreachableInWordsAndPlaysOnceItAnswers) {
+  uint16_t port = FreePort();
+  serve::Config c = TestConfig();
+  serve::CameraConfig cam;
+  cam.id = "late";
+  cam.host = "127.0.0.1:" + std::to_string(port);
+  cam.password = kCameraPassword;
+  c.cameras = {cam};
+  HostFixture host(c);
+  auto state = [&] {
+    return json::parse(
+        Fetch(host.port(), "GET", "/api/cameras/late", {{"Authorization", BasicAuth(kWebUser, kWebPassword)}})
+            .body);
+  };
+  json s;
+  for (int i = 0; i < 100 && (s = state())["state"] != "unreachable"; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(s["state"], "unreachable") << s.dump();
+  EXPECT_NE(s["state_text"].get<std::string>().find("refused"), std::string::npos) << s.dump();
+  EXPECT_EQ(s["cause"], "refused");
+
+  camsim::CameraState::Options so;
+  so.users = {{"admin", kCameraPassword, 1}};
+  auto cam_state = std::make_shared<camsim::CameraState>(so);
+  camsim::HttpOptions ho;
+  ho.port = port;
+  camsim::HttpCamera camera(cam_state, ho);
+  for (int i = 0; i < 200 && (s = state())["state"] != "playing"; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(s["state"], "playing") << s.dump();
+}
+
+}  // namespace
+}  // namespace servetest
