@@ -28,6 +28,7 @@
 #include "setup.h"
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // a line as soon as a figure is known
   servebench::Args a;
   std::string phase = "all";
   for (int i = 1; i + 1 < argc; i += 2) {
