@@ -171,6 +171,17 @@ TEST_F(HttpTest, BadRequestsGetClearAnswersAndTheServerGoesOn) {
   EXPECT_EQ(host_.Get("/api/me", cookie).status, 200);
 }
 
+TEST_F(HttpTest, AnAddressChangeIsCheckedBeforeAnythingIsSent) {
+  // Only refusals here: a well-formed change would be sent as a broadcast.
+  std::string cookie = host_.LoginCookie();
+  for (const char* body : {"", "[1]", R"({"address": "10.0.0.9", "subnet_mask": "255.0.0.0"})",
+                           R"({"mac": 5, "address": "10.0.0.9", "subnet_mask": "255.0.0.0"})"}) {
+    Reply r = Fetch(host_.port(), "POST", "/api/discovery/set-address",
+                    {{"Cookie", cookie}, {"Content-Type", "application/json"}}, body);
+    EXPECT_EQ(r.status, 400) << body << ": " << r.body;
+  }
+}
+
 TEST(HttpLimits, ConnectionsBeyondTheCapAreAnswered503) {
   serve::Config c = TestConfig();
   c.server.max_connections = 8;
