@@ -95,9 +95,11 @@ void CameraRecorder::Stop() {
   // The last turn, here: pictures still queued are written, so stopping
   // loses none that came in.
   Turn();
-  std::lock_guard<std::mutex> turn(turn_mu_);
-  CloseSegment();
-  own_pool_.reset();
+  {
+    std::lock_guard<std::mutex> turn(turn_mu_);
+    CloseSegment();
+  }
+  own_pool_.reset();  // its threads take the pool's locks, not ours
 }
 
 std::string CameraRecorder::state_text() const {

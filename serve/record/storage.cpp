@@ -23,8 +23,12 @@ Storage::~Storage() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool Storage::Open() {
+bool Storage::Open(bool create) {
   std::error_code ec;
+  if (!create && !fs::exists(s_.dir, ec)) {
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  }
   fs::create_directories(s_.dir, ec);
   if (ec || !fs::is_directory(s_.dir, ec)) {
     log_("recordings: cannot make the storage directory " + s_.dir + ": " + ec.message());

@@ -37,9 +37,10 @@ class Storage {
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;
 
-  // Makes the directory, recovers, indexes and starts retention. False (with
-  // the reason logged) when the directory cannot be made.
-  bool Open();
+  // Makes the directory (when `create`; else a missing one is an empty
+  // storage), recovers, indexes and starts retention. False (with the
+  // reason logged) when the directory cannot be made.
+  bool Open(bool create = true);
   const std::string& dir() const { return s_.dir; }
   SegmentIndex& index() { return index_; }
 

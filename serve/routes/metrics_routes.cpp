@@ -5,6 +5,7 @@
 #include "serve/http/server.h"
 #include "serve/metrics/prometheus_text.h"
 #include "serve/routes/services.h"
+#include "serve/service/recording_metrics.h"
 
 namespace serve {
 namespace {
@@ -69,6 +70,7 @@ std::string MetricsText(Services& s) {
       t.Sample({{"camera", c.id}, {"view", view}}, double(h.count()), "_count");
     }
   }
+  if (s.recordings) AddRecordingMetrics(t, *s.recordings);
   t.Family("tavik_http_connections", "gauge", "Open HTTP connections, streams included.");
   t.Sample({}, s.server ? s.server->connections() : 0);
   t.Family("tavik_events_total", "counter", "Events published (notifications and the host's own).");

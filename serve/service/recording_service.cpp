@@ -38,6 +38,11 @@ std::chrono::system_clock::time_point WallOf(std::chrono::steady_clock::time_poi
          std::chrono::duration_cast<std::chrono::system_clock::duration>(late);
 }
 
+// The configured storage, or "recordings" in the data directory.
+std::filesystem::path StorageDir(const Config& c) {
+  return c.server.storage.dir.empty() ? c.server.data_dir / "recordings" : c.server.storage.dir;
+}
+
 // The API's id of a segment file in the storage.
 std::string IdOf(const std::filesystem::path& p) {
   auto name = record::SegmentName::FromParts(p.parent_path().parent_path().filename().string(),
@@ -54,8 +59,8 @@ RecordingService::RecordingService(const Config& config, CameraSet& cameras, Eve
     if (c.record.mode == record::RecordMode::kOff) continue;
     if (!pool_) pool_ = std::make_unique<record::RecorderPool>();
     auto rec = std::make_unique<record::CameraRecorder>(
-        SettingsOf(c, config.server.storage.dir),
-        [this](const record::RecorderEvent& e) { OnRecorderEvent(e); }, pool_.get());
+        SettingsOf(c, StorageDir(config)), [this](const record::RecorderEvent& e) { OnRecorderEvent(e); },
+        pool_.get());
     record::CameraRecorder* r = rec.get();
     if (CameraHost* host = cameras.Find(c.id)) {
       host->AddPictureTap([r](const JpegPtr& j) {
@@ -71,10 +76,12 @@ RecordingService::~RecordingService() { Stop(); }
 bool RecordingService::Start() {
   const StorageConfig& sc = config_.server.storage;
   record::StorageSettings ss;
-  ss.dir = sc.dir.string();
+  ss.dir = StorageDir(config_).string();
   ss.limits = {sc.max_bytes, sc.max_age_days, sc.min_free_mb << 20};
   storage_ = std::make_unique<record::Storage>(ss, [](const std::string& line) { log::Info(line); });
-  if (!storage_->Open()) {
+  // Nothing records: the recordings already there are still listed, but no
+  // folder is made for none.
+  if (!storage_->Open(!recorders_.empty())) {
     storage_.reset();
     for (auto& [id, rec] : recorders_) rec->Stop();
     log::Error("recordings: the storage " + ss.dir + " is not usable; nothing is recorded");
@@ -86,6 +93,7 @@ bool RecordingService::Start() {
   if (sc.max_age_days) limits += " at most " + std::to_string(sc.max_age_days) + " days,";
   if (sc.min_free_mb) limits += " keeping " + record::ByteText(sc.min_free_mb << 20) + " free,";
   if (!limits.empty()) limits.pop_back();
+  if (recorders_.empty() && storage_->index().size() == 0) return true;
   log::Info("recordings: " + ss.dir + " holds " + std::to_string(storage_->index().size()) + " segments (" +
             record::ByteText(storage_->index().total_bytes()) + ")" + (limits.empty() ? "" : ";" + limits));
   return true;
