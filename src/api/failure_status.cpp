@@ -3,6 +3,8 @@
 #include <climits>
 #include <utility>
 
+#include "transport/target.h"
+
 namespace tavik::internal {
 namespace {
 
@@ -82,7 +84,7 @@ Status FromFailure(const session::Failure& f, int err_code) {
 }
 
 std::string CameraPeer(CGif89a3& c) {
-  return std::string(c.conn.m_sHostName.get()) + ":" + std::to_string(c.conn.RemotePort.load());
+  return transport::PeerOf(transport::Target::Of(c.conn), transport::Route::kDirect);
 }
 
 // No member sets this ErrCode.

@@ -15,8 +15,10 @@ Mode ModeOf(int32_t tcp_mode);
 Status CheckTarget(const Target& target);
 
 // RemoteHost, which probes the camera and settles its kind. A camera the
-// probe took for TCP mode is then connected to once on its port, so a
-// refused or unreachable address fails here rather than at the first call.
+// probe took for TCP mode must take a connection on its port, so a refused
+// or unreachable address fails here rather than at the first call; when the
+// probe went to another port (no port in the text), that connect runs beside
+// the probe, so a silent host costs one connect limit.
 Status AimAndProbe(CGif89a3& c, const std::string& host);
 
 // The fields RemoteHost would set, without the probe: the host part, the

@@ -84,14 +84,16 @@ void StreamWatch::NoteIo(const Io& io) {
 
 // ---------------------------------------------------------------- snapshot
 
+Status StreamWatch::LastingFailure() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return state_ == State::kReconnecting && Lasting(failure_.cause()) ? failure_ : Status();
+}
+
 void StreamWatch::ArmSnapshot(bool raw) {
+  Status lasting = LastingFailure();
   std::lock_guard<std::mutex> lock(snap_mu_);
   snap_.reset();
-  snap_failure_ = Status();
-  {
-    std::lock_guard<std::mutex> state_lock(mu_);
-    if (state_ == State::kReconnecting && Lasting(failure_.cause())) snap_failure_ = failure_;
-  }
+  snap_failure_ = lasting;
   want_ = raw ? Want::kRaw : Want::kDisplayed;
 }
 
@@ -108,19 +110,23 @@ Result<std::vector<uint8_t>> StreamWatch::WaitSnapshot(std::chrono::milliseconds
 // ---------------------------------------------------------------- recording
 
 void StreamWatch::BeginRecording(const std::filesystem::path& file) {
+  Status lasting = LastingFailure();
   std::lock_guard<std::mutex> lock(rec_mu_);
   rec_ = RecordingInfo{};
   rec_.file = file;
   rec_wanted_ = true;
   rec_open_seen_ = false;
   rec_last_bytes_ = 0;
+  rec_stream_failure_ = lasting;
 }
 
 Status StreamWatch::WaitRecordingOpen(std::chrono::milliseconds wait) {
   std::unique_lock<std::mutex> lock(rec_mu_);
-  rec_cv_.wait_for(lock, wait, [&] { return rec_.active || !rec_.failure.ok(); });
+  rec_cv_.wait_for(lock, wait,
+                   [&] { return rec_.active || !rec_.failure.ok() || !rec_stream_failure_.ok(); });
   if (rec_.active) return Status();
   if (!rec_.failure.ok()) return rec_.failure;
+  if (!rec_stream_failure_.ok()) return rec_stream_failure_;
   return Status(Cause::kTimedOut,
                 "no picture to record within " + std::to_string((wait.count() + 999) / 1000) + " s",
                 CameraPeer(c_));
@@ -197,6 +203,11 @@ void StreamWatch::OnConnectionEnded(const session::Failure& why) {
     if (want_ != Want::kNone) snap_failure_ = s;
   }
   snap_cv_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(rec_mu_);
+    if (rec_wanted_ && !rec_.active) rec_stream_failure_ = s;
+  }
+  rec_cv_.notify_all();
 }
 
 void StreamWatch::OnPicture(std::span<const uint8_t> bytes) {

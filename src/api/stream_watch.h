@@ -53,7 +53,8 @@ class StreamWatch : public session::StreamObserver {
   Result<std::vector<uint8_t>> WaitSnapshot(std::chrono::milliseconds wait);
 
   // A recording of `file` is asked for; WaitRecordingOpen until the file is
-  // open or the control reported why not.
+  // open or the control reported why not. The wait also ends when the stream
+  // fails for a reason that will not pass (no picture will come to open it).
   void BeginRecording(const std::filesystem::path& file);
   Status WaitRecordingOpen(std::chrono::milliseconds wait);
   void RecordingFailed(const Status& why);  // a recording notification came
@@ -77,6 +78,8 @@ class StreamWatch : public session::StreamObserver {
 
  private:
   void SetState(State s, const Status& failure);  // mu_ held
+  // The failure the stream is reconnecting after, if it will not pass.
+  Status LastingFailure() const;
   Event Made(EventKind kind) const;
 
   CGif89a3& c_;
@@ -110,6 +113,7 @@ class StreamWatch : public session::StreamObserver {
   RecordingInfo rec_;
   bool rec_wanted_ = false;
   bool rec_open_seen_ = false;  // the file was seen open (RecordingInit 1)
+  Status rec_stream_failure_;   // a lasting stream failure while the file is awaited
   int64_t rec_last_bytes_ = 0;
 };
 

@@ -2,8 +2,10 @@
 // resolve, a refused login (HTTP 401 and a refused greeting), and a camera
 // that never answers, against the simulated camera and scripted peers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <utility>
@@ -56,9 +58,10 @@ TEST_F(StatusCause, OpenNamesWhyNothingAnswers) {
   }
 }
 
-// A snapshot stops waiting as soon as the camera has refused the login or
-// the connection, long before its own time limit.
-TEST_F(StatusCause, ASnapshotEndsAtOnceWhenTheCauseIsKnown) {
+// A snapshot, and a recording waiting for its first picture, stop waiting
+// as soon as the camera has refused the login or the connection, long
+// before their own time limits.
+TEST_F(StatusCause, ASnapshotOrRecordingEndsAtOnceWhenTheCauseIsKnown) {
   camsim::CameraState::Options challenge;
   challenge.tcp.greeting = camsim::TcpSettings::Greeting::kChallenge;
   SimCamera http(Kind::kHttp), tcp(Kind::kTcp, challenge);
@@ -88,6 +91,15 @@ TEST_F(StatusCause, ASnapshotEndsAtOnceWhenTheCauseIsKnown) {
     EXPECT_EQ(r.status().cause(), c.cause) << r.status().message();
     EXPECT_EQ(r.status().message(), c.message);
     EXPECT_EQ(r.status().where(), c.target.host);
+
+    const std::filesystem::path file = testing::TempDir() + "cause_" + std::to_string(getpid()) + ".avi";
+    const auto started = steady_clock::now();
+    tavik::Status rec = cam.StartRecording(file, {.wait = seconds(20)});
+    EXPECT_LT(steady_clock::now() - started, seconds(5));
+    EXPECT_EQ(rec.cause(), c.cause) << rec.message();
+    EXPECT_EQ(rec.message(), c.message);
+    EXPECT_FALSE(cam.playing());
+    std::filesystem::remove(file);
   }
 }
 
