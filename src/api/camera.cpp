@@ -130,6 +130,12 @@ Status Camera::Open(const Target& target) {
   d.open = false;
   d.config_read = false;
   CGif89a3& c = *d.control;
+  {
+    // A TCP-mode camera's real-time connection stays open between calls:
+    // kept, it would carry the next calls to the camera opened before.
+    std::lock_guard<std::mutex> realtime(c.links.realtime_mu);
+    c.links.realtime.Close();
+  }
   c.conn.last_failure.Clear();
   PutText(c, &CGif89a3::put_UserName, target.user);
   PutText(c, &CGif89a3::put_Password, target.password);

@@ -44,6 +44,25 @@ TEST_P(EveryKind, OpenSettlesTheKindAndRealTimeDataAndOutputsWork) {
   EXPECT_EQ(cam.SetOutput(3, true).cause(), tavik::Cause::kInvalidArgument);
 }
 
+// Opened again on another camera, a Camera asks that one: the real-time
+// connection of a TCP-mode camera does not outlive Open.
+TEST(Api, OpenedAgainTheCameraAsksTheNewOne) {
+  SimCamera first(Kind::kTcp), second(Kind::kTcp);
+  first.state->SetInputs(1, 0);
+  second.state->SetInputs(0, 1);
+  tavik::Camera cam;
+  ASSERT_TRUE(cam.Open(first.target()).ok());
+  auto rt = cam.ReadRealTime();
+  ASSERT_TRUE(rt.ok()) << rt.status().message();
+  EXPECT_EQ(rt->io.input1, 1);
+
+  ASSERT_TRUE(cam.Open(second.target()).ok());
+  rt = cam.ReadRealTime();
+  ASSERT_TRUE(rt.ok()) << rt.status().message();
+  EXPECT_EQ(rt->io.input1, 0);
+  EXPECT_EQ(rt->io.input2, 1);
+}
+
 TEST_P(EveryKind, SnapshotsRawAndAsShown) {
   SimCamera sim(GetParam(), {}, {.width = 320, .height = 240, .fps = 20});
   tavik::Camera cam;

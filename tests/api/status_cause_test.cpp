@@ -128,9 +128,12 @@ TEST_F(StatusCause, EveryCallNamesTheRefusedLogin) {
   for (const Case& k : cases) {
     SimCamera sim(k.kind, challenge);
     tavik::Camera cam;
-    ASSERT_TRUE(cam.Open(sim.target("wrong")).ok());
     for (const auto& [name, call] : k.calls) {
       SCOPED_TRACE(std::string(k.kind == Kind::kHttp ? "HTTP " : "TCP ") + name);
+      // Opened afresh for each TCP-mode call: a refused challenge answer
+      // leaves the real-time connection open, as the automation surface
+      // does, and the next call on it may meet the camera's close instead.
+      if (!cam.is_open() || k.kind == Kind::kTcp) ASSERT_TRUE(cam.Open(sim.target("wrong")).ok());
       tavik::Status s = call(cam);
       EXPECT_EQ(s.cause(), tavik::Cause::kLoginRefused) << s.message();
       EXPECT_EQ(s.message(), "login refused by the camera (wrong user or password)");
