@@ -59,19 +59,47 @@ void MqttBridge::Set(const std::string& camera, const std::string& leaf, std::st
   client_.Publish(topic, payload, true);
 }
 
+void MqttBridge::SetDevice(const CameraDevice& device) {
+  CameraDevice updated;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (CameraDevice& c : cameras_)
+      if (c.id == device.id) {
+        c.model = device.model;
+        c.firmware = device.firmware;
+        updated = c;
+      }
+  }
+  if (!updated.id.empty()) PublishDiscovery(updated);
+}
+
+bool MqttBridge::Known(const std::string& camera) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const CameraDevice& c : cameras_)
+    if (c.id == camera) return true;
+  return false;
+}
+
+void MqttBridge::PublishDiscovery(const CameraDevice& camera) {
+  if (s_.discovery_prefix.empty()) return;
+  uint64_t n = 0;
+  for (const Message& m : DiscoveryMessages(s_.discovery_prefix, s_.topic_prefix, camera)) {
+    client_.Publish(m.topic, m.payload, true);
+    ++n;
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  discovery_published_ += n;
+}
+
 void MqttBridge::PublishAll() {
   client_.Subscribe(topics_.SetFilter());
-  if (!s_.discovery_prefix.empty()) {
-    client_.Subscribe(s_.discovery_prefix + "/status");
-    uint64_t n = 0;
-    for (const CameraDevice& c : cameras_)
-      for (const Message& m : DiscoveryMessages(s_.discovery_prefix, s_.topic_prefix, c)) {
-        client_.Publish(m.topic, m.payload, true);
-        ++n;
-      }
+  if (!s_.discovery_prefix.empty()) client_.Subscribe(s_.discovery_prefix + "/status");
+  std::vector<CameraDevice> cameras;
+  {
     std::lock_guard<std::mutex> lock(mu_);
-    discovery_published_ += n;
+    cameras = cameras_;
   }
+  for (const CameraDevice& c : cameras) PublishDiscovery(c);
   std::map<std::string, std::string> states;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -87,8 +115,7 @@ void MqttBridge::OnMessage(const std::string& topic, std::string_view payload) {
   }
   auto cmd = topics_.ParseSet(topic);
   if (!cmd) return;
-  bool known = false;
-  for (const CameraDevice& c : cameras_) known = known || c.id == cmd->camera;
+  const bool known = Known(cmd->camera);
   auto on = ParseOnOff(payload);
   if (!known || !on) {
     log_("mqtt: ignored a command on " + topic +

@@ -54,6 +54,10 @@ class MqttBridge {
   void FrameRate(const std::string& camera, double fps);
   void Snapshot(const std::string& camera, std::string jpeg) { Set(camera, "snapshot", std::move(jpeg)); }
 
+  // What the camera said about itself (model, firmware) for its device
+  // entry; its discovery messages go out again.
+  void SetDevice(const CameraDevice& device);
+
   bool connected() const { return client_.connected(); }
   // Discovery messages published so far (for a host's status page and tests).
   uint64_t discovery_published() const;
@@ -61,6 +65,8 @@ class MqttBridge {
  private:
   void Set(const std::string& camera, const std::string& leaf, std::string payload);
   void PublishAll();
+  void PublishDiscovery(const CameraDevice& camera);
+  bool Known(const std::string& camera) const;
   void OnMessage(const std::string& topic, std::string_view payload);
   void RunCommands();
 
@@ -71,7 +77,7 @@ class MqttBridge {
   LogFn log_;
   MqttClient client_;
 
-  mutable std::mutex mu_;
+  mutable std::mutex mu_;                      // the cameras, the states, the count
   std::map<std::string, std::string> states_;  // topic -> last payload
   uint64_t discovery_published_ = 0;
 

@@ -53,17 +53,18 @@ bool MqttClient::Start() {
   const std::string status = s_.topic_prefix + "/status";
   M().mosquitto_will_set(mosq_, status.c_str(), 7, "offline", 1, true);
   if (!s_.user.empty() &&
-      M().mosquitto_username_pw_set(mosq_, s_.user.c_str(),
-                                s_.password.empty() ? nullptr : s_.password.c_str()) != MOSQ_ERR_SUCCESS) {
+      M().mosquitto_username_pw_set(
+          mosq_, s_.user.c_str(), s_.password.empty() ? nullptr : s_.password.c_str()) != MOSQ_ERR_SUCCESS) {
     Log("cannot set the login");
     return false;
   }
   if (s_.tls) {
     int rc = M().mosquitto_tls_set(mosq_, s_.ca_file.empty() ? nullptr : s_.ca_file.c_str(),
-                               s_.ca_file.empty() ? kSystemCaPath : nullptr,
-                               s_.cert_file.empty() ? nullptr : s_.cert_file.c_str(),
-                               s_.key_file.empty() ? nullptr : s_.key_file.c_str(), nullptr);
-    if (rc == MOSQ_ERR_SUCCESS) rc = M().mosquitto_tls_opts_set(mosq_, 1 /* verify the peer */, nullptr, nullptr);
+                                   s_.ca_file.empty() ? kSystemCaPath : nullptr,
+                                   s_.cert_file.empty() ? nullptr : s_.cert_file.c_str(),
+                                   s_.key_file.empty() ? nullptr : s_.key_file.c_str(), nullptr);
+    if (rc == MOSQ_ERR_SUCCESS)
+      rc = M().mosquitto_tls_opts_set(mosq_, 1 /* verify the peer */, nullptr, nullptr);
     if (rc == MOSQ_ERR_SUCCESS) rc = M().mosquitto_tls_insecure_set(mosq_, false);  // the name is checked too
     if (rc != MOSQ_ERR_SUCCESS) {
       Log(std::string("TLS settings refused: ") + M().mosquitto_strerror(rc));
@@ -72,8 +73,8 @@ bool MqttClient::Start() {
   }
   int rc = M().mosquitto_connect_async(mosq_, s_.host.c_str(), s_.port, s_.keepalive_seconds);
   if (rc != MOSQ_ERR_SUCCESS)
-    Log("broker " + s_.host + ":" + std::to_string(s_.port) + " not reached yet (" + M().mosquitto_strerror(rc) +
-        "); retrying");
+    Log("broker " + s_.host + ":" + std::to_string(s_.port) + " not reached yet (" +
+        M().mosquitto_strerror(rc) + "); retrying");
   if (M().mosquitto_loop_start(mosq_) != MOSQ_ERR_SUCCESS) {
     Log("cannot start the network thread");
     return false;
@@ -97,8 +98,8 @@ void MqttClient::Stop() {
 
 bool MqttClient::Publish(const std::string& topic, std::string_view payload, bool retain) {
   if (!mosq_) return false;
-  return M().mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1, retain) ==
-         MOSQ_ERR_SUCCESS;
+  return M().mosquitto_publish(mosq_, nullptr, topic.c_str(), int(payload.size()), payload.data(), 1,
+                               retain) == MOSQ_ERR_SUCCESS;
 }
 
 bool MqttClient::Subscribe(const std::string& filter) {

@@ -125,13 +125,27 @@ void EventRelay::Handle(const BusEventPtr& e) {
       log::Info("mail: motion on " + camera + ": mail queued");
     if (mqtt_) mqtt_->Snapshot(camera, std::move(jpeg));
   } else if (kind == "connection" && mqtt_) {
-    mqtt_->Connected(camera, d.value("state", "") == "playing");
+    const bool playing = d.value("state", "") == "playing";
+    mqtt_->Connected(camera, playing);
+    if (playing && described_.insert(camera).second) Describe(camera);
   } else if (kind == "input" && mqtt_) {
     for (int n : {1, 2}) {
       mqtt_->Input(camera, n, d.value("input" + std::to_string(n), 0) != 0);
       mqtt_->Output(camera, n, d.value("output" + std::to_string(n), 0) != 0);
     }
   }
+}
+
+// The camera's model and firmware for its device entry, asked once.
+void EventRelay::Describe(const std::string& camera) {
+  CameraHost* host = cameras_.Find(camera);
+  if (!host) return;
+  mqtt::MqttBridge* bridge = mqtt_.get();
+  const std::string name = host->config().name;
+  host->Run([bridge, camera, name](tavik::Camera& cam) {
+    auto info = cam.Probe();
+    if (info.ok()) bridge->SetDevice({camera, name, info->model, info->firmware_version});
+  });
 }
 
 std::optional<bool> EventRelay::SetOutput(const std::string& camera, int n, bool on) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "serve/config/config.h"
@@ -48,6 +49,7 @@ class EventRelay {
   void Handle(const BusEventPtr& e);
   void Timers();
   std::optional<bool> SetOutput(const std::string& camera, int n, bool on);
+  void Describe(const std::string& camera);
 
   const Config& config_;
   CameraSet& cameras_;
@@ -57,6 +59,7 @@ class EventRelay {
   std::unique_ptr<hooks::HookSender> hooks_;
   std::unique_ptr<motionmail::MotionMailer> mail_;
   std::map<std::string, MotionTracker> motion_;  // relay thread only
+  std::set<std::string> described_;              // relay thread only
 
   std::mutex mu_;
   std::condition_variable cv_;

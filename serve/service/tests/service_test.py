@@ -74,6 +74,10 @@ class Mqtt(unittest.TestCase):
                     self.assertTrue(c["state_topic"].startswith("tavik/door/"), topic)
             motion = configs["homeassistant/binary_sensor/tavik_door/motion/config"]
             self.assertEqual(motion["device_class"], "motion")
+            # Sent again with what the camera says about itself.
+            wait_until(lambda: [p for _, t, p in sub.messages
+                                if t.endswith("/motion/config") and json.loads(p)["device"].get("model")], 10,
+                       "the camera's model in its device entry")
             # Motion begins and ends; its picture is a JPEG.
             sub.wait_for("tavik/door/motion", b"ON", 20)
             sub.wait_for("tavik/door/motion", b"OFF", 20)
