@@ -8,6 +8,7 @@
 #include "mail/mail_job.h"
 #include "mail/smtp_client.h"
 #include "mail_smtp_server.h"
+#include "tavik/mail.h"
 #include "test_ca.h"
 
 namespace {
@@ -92,6 +93,22 @@ TEST(MailTlsReason, UntrustedCertificateIsNamed) {
   mail::SmtpClient client;
   EXPECT_EQ(mail::RunMailJob(Job(server, Security::kImplicit, Ca().ca()), client), Outcome::kTlsFailed);
   EXPECT_NE(client.last_reply().find("certificate"), std::string::npos) << client.last_reply();
+}
+
+// The public API's mail speaks TLS too, against the system's CA store: a
+// server that store does not vouch for is refused, in words.
+TEST(MailTlsReason, PublicApiRefusesAnUntrustedServer) {
+  mailtest::SmtpServer server({"--tls", "smtps", "--cert", Ca().cert("server"), "--key", Ca().key("server")});
+  tavik::MailServer s;
+  s.host = server.address();
+  s.security = tavik::MailSecurity::kTls;
+  tavik::MailMessage m;
+  m.from = "cam@example.com";
+  m.to = {"me@example.com"};
+  tavik::Status st = tavik::SendMail(s, m);
+  EXPECT_EQ(st.cause(), tavik::Cause::kRefused) << st.message();
+  EXPECT_NE(st.message().find("TLS"), std::string::npos) << st.message();
+  EXPECT_FALSE(server.File(0, "eml"));
 }
 
 }  // namespace

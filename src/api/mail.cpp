@@ -37,6 +37,9 @@ Status FromOutcome(mail::Outcome o, const std::string& server) {
       return Status(Cause::kTimedOut, "the mail server did not answer in time", server);
     case O::kConnectionLost:
       return Status(Cause::kClosed, "the mail server closed the connection", server);
+    case O::kTlsFailed:
+      return Status(Cause::kRefused,
+                    "no TLS with the mail server (its certificate is not trusted, or it offers no STARTTLS)", server);
     case O::kNone:
     case O::kCancelled:
       break;
@@ -52,8 +55,6 @@ bool OneLine(const std::string& s) { return s.find_first_of("\r\n") == std::stri
 
 Status SendMail(const MailServer& server, const MailMessage& m) {
   using internal::InvalidArgument;
-  if (server.security != MailSecurity::kNone)
-    return Status(Cause::kNotSupported, "mail over TLS is not available in this build", server.host);
   if (server.host.empty()) return InvalidArgument("no mail server given");
   if (m.from.empty() || m.to.empty()) return InvalidArgument("a mail needs a sender and a recipient");
   std::string to;
@@ -85,6 +86,15 @@ Status SendMail(const MailServer& server, const MailMessage& m) {
   c.put_AttachmentCount(attachment.empty() ? 0 : 1);
   PutText(c, &CGif89a3::put_SendMailID, server.login);
   PutText(c, &CGif89a3::put_SendMailPWD, server.login.empty() ? "" : server.password);
+  // TLS verifies the server against the system's CA store; the usual ports
+  // when the host names none.
+  if (server.security == MailSecurity::kStartTls) {
+    c.mail.m_nMailSecurity = int32_t(mail::Security::kStartTls);
+    c.mail.m_nMailPort = 587;
+  } else if (server.security == MailSecurity::kTls) {
+    c.mail.m_nMailSecurity = int32_t(mail::Security::kImplicit);
+    c.mail.m_nMailPort = 465;
+  }
   c.Send();
   // The worker gives up by its own time-outs: a connect, then each reply.
   const auto bound = server.connect_timeout + 8 * server.reply_timeout + std::chrono::seconds(5);
