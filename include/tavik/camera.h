@@ -95,13 +95,22 @@ struct RecordOptions {
   std::chrono::milliseconds wait{10000};
 };
 
+// What the recorder wrote into the file, counted as it wrote it.
 struct RecordingInfo {
+  static constexpr int kFramesPerSecond = 30;  // the file's time line
+
   bool active = false;          // a file is open
   std::filesystem::path file;   // the last file started
-  uint64_t bytes_written = 0;   // compressed bytes in the file
-  uint64_t frames_written = 0;  // frames in the file
-  uint64_t pictures = 0;        // pictures received since the recording started
-  Status failure;               // why the last recording stopped, when it failed
+  uint64_t bytes_written = 0;   // compressed bytes of the frames in the file
+  uint64_t frames_written = 0;  // frames holding a picture (what a player decodes)
+  // The file's length in frames of its time line: the frames holding a
+  // picture and the empty ones between them (a player holds the picture
+  // before), so the file plays as long as the recording took.
+  uint64_t time_line_frames = 0;
+  uint64_t pictures = 0;  // pictures received since the recording started
+  Status failure;         // why the last recording stopped, when it failed
+
+  double seconds() const { return double(time_line_frames) / kFramesPerSecond; }
 };
 
 struct Counters {

@@ -116,8 +116,17 @@ void StreamWatch::BeginRecording(const std::filesystem::path& file) {
   rec_.file = file;
   rec_wanted_ = true;
   rec_open_seen_ = false;
-  rec_last_bytes_ = 0;
   rec_stream_failure_ = lasting;
+  rec_files_before_ = c_.rec.file.number.load();
+}
+
+void StreamWatch::TakeFileFigures() {
+  const session::RecordedFile& f = c_.rec.file;
+  if (f.number.load() <= rec_files_before_) return;
+  rec_.frames_written = f.frames.load();
+  rec_.bytes_written = f.bytes.load();
+  const int32_t last = f.last_slot.load();
+  rec_.time_line_frames = last > 0 ? uint64_t(last) + 1 : 0;  // slot 0 stays empty
 }
 
 Status StreamWatch::WaitRecordingOpen(std::chrono::milliseconds wait) {
@@ -142,6 +151,7 @@ void StreamWatch::RecordingFailed(const Status& why) {
 
 void StreamWatch::RecordingClosed() {
   std::lock_guard<std::mutex> lock(rec_mu_);
+  if (rec_wanted_) TakeFileFigures();
   rec_wanted_ = false;
   if (!rec_.active) return;
   rec_.active = false;
@@ -267,7 +277,6 @@ void StreamWatch::OnDisplayed(const image::Dib& pic) {
 
 void StreamWatch::OnPipelineDone() {
   const bool open = c_.rec.RecordingInit.load() == 1;
-  const int64_t written = c_.rec.AVIBytesWritten.load();
   bool opened = false;
   {
     std::lock_guard<std::mutex> lock(rec_mu_);
@@ -281,11 +290,7 @@ void StreamWatch::OnPipelineDone() {
           return e;
         }());
       }
-      if (open && written > rec_last_bytes_) {
-        ++rec_.frames_written;
-        rec_.bytes_written = uint64_t(written);
-      }
-      rec_last_bytes_ = written;
+      TakeFileFigures();
       if (!open && rec_.active) {
         rec_.active = false;
         pump_.Push(Made(EventKind::kRecording));

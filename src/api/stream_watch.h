@@ -80,6 +80,8 @@ class StreamWatch : public session::StreamObserver {
   void SetState(State s, const Status& failure);  // mu_ held
   // The failure the stream is reconnecting after, if it will not pass.
   Status LastingFailure() const;
+  // The recorder's figures of this recording's file, when it has one yet (rec_mu_ held).
+  void TakeFileFigures();
   Event Made(EventKind kind) const;
 
   CGif89a3& c_;
@@ -114,7 +116,9 @@ class StreamWatch : public session::StreamObserver {
   bool rec_wanted_ = false;
   bool rec_open_seen_ = false;  // the file was seen open (RecordingInit 1)
   Status rec_stream_failure_;   // a lasting stream failure while the file is awaited
-  int64_t rec_last_bytes_ = 0;
+  // The recorder's file number before this recording: its figures are the
+  // ones of a file numbered above it.
+  uint64_t rec_files_before_ = 0;
 };
 
 }  // namespace tavik::internal

@@ -37,6 +37,17 @@ struct RecordingEnv {
   std::function<std::optional<uint64_t>(const std::string& file_path)> FreeBytes = sys::FreeBytesFor;
 };
 
+// What a file holds as the recorder wrote it. Reset when a file opens and
+// kept after it closes, so the finished file's figures can be read then.
+// Written under engine_mu by the recorder; read from any thread (a reader
+// takes `number` first: the figures are of that file once it is seen).
+struct RecordedFile {
+  std::atomic<uint64_t> number{0};    // files opened so far (this one included)
+  std::atomic<uint64_t> frames{0};    // frames holding a picture
+  std::atomic<uint64_t> bytes{0};     // compressed bytes of those frames
+  std::atomic<int32_t> last_slot{0};  // the time line's last slot written (0: none)
+};
+
 struct RecordingState {
   std::atomic<int32_t> Recording{0};
   std::atomic<int32_t> RecordingInit{0};
@@ -45,6 +56,7 @@ struct RecordingState {
   std::atomic<int32_t> MinDiskSpace{200};  // megabytes
   std::atomic<int32_t> AVIBytesWritten{0};
   std::atomic<int32_t> m_bWritingFrame{0};
+  RecordedFile file;
 
   std::mutex engine_mu;
   CAVIGenerator recorder;  // guarded by engine_mu

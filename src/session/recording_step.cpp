@@ -120,6 +120,10 @@ void OpenFile(RecordingState& rec, LiveVideo& video, const BITMAPINFOHEADER& bmi
     gen.SetPalette(header.biBitCount == 8 ? palette : nullptr);
   }
   if (recordable && gen.OpenEngine(rec.KBytesPerSecond.load())) {
+    rec.file.frames = 0;
+    rec.file.bytes = 0;
+    rec.file.last_slot = 0;
+    rec.file.number.fetch_add(1);
     rec.RecordingInit = 1;
     video.Status = 2;
     rec.AVIBytesWritten = 0;
@@ -159,6 +163,9 @@ void WritePicture(RecordingState& rec, LiveVideo& video, const BITMAPINFOHEADER&
     Notify(video, kNoticeWriteFailed);
     return;
   }
+  rec.file.frames.fetch_add(1);
+  rec.file.bytes.fetch_add(uint64_t(bytes));
+  rec.file.last_slot = slot;
   if (rec.AVIBytesWritten.fetch_add(bytes) + int64_t(bytes) > kMaxAviBytes) {
     rec.Recording = 0;
     if (rec.RecordingInit == 1) CloseFile(rec);

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "avi_summary.h"
 #include "camera_options.h"
 #include "commands.h"
 #include "deadline.h"
@@ -174,8 +173,8 @@ int RunRecordCommand(int argc, char** argv) {
   c.Stop();
   if (!closed.ok()) return cli::Failed(kJob, closed.status());
 
-  const jobs::AviSummary n = jobs::SummarizeAvi(file->temp_path());
-  if (!n.ok || n.pictures == 0) {
+  const tavik::RecordingInfo& n = *closed;
+  if (n.frames_written == 0) {
     std::fprintf(stderr, "%s: nothing was recorded%s%s\n", kJob, o.early.empty() ? "" : ": ",
                  o.early.c_str());
     return cli::kFailed;
@@ -189,11 +188,12 @@ int RunRecordCommand(int argc, char** argv) {
   std::FILE* summary = file->to_stdout() ? stderr : stdout;
   if (!(cam.quiet && summary == stderr)) {
     if (json)
-      std::fprintf(summary, "{\"file\":%s,\"bytes\":%ju,\"pictures\":%ld,\"frames\":%ld,\"seconds\":%.3f}\n",
-                   shell::JsonString(*out).c_str(), size, n.pictures, n.frames, n.seconds());
+      std::fprintf(summary, "{\"file\":%s,\"bytes\":%ju,\"pictures\":%ju,\"frames\":%ju,\"seconds\":%.3f}\n",
+                   shell::JsonString(*out).c_str(), size, uintmax_t(n.frames_written),
+                   uintmax_t(n.time_line_frames), n.seconds());
     else
-      std::fprintf(summary, "%s: %ju bytes, %ld pictures, %ld frames, %.3f s\n", shown.c_str(), size,
-                   n.pictures, n.frames, n.seconds());
+      std::fprintf(summary, "%s: %ju bytes, %ju pictures, %ju frames, %.3f s\n", shown.c_str(), size,
+                   uintmax_t(n.frames_written), uintmax_t(n.time_line_frames), n.seconds());
   }
   if (stop.why()) cli::Note(cam, kJob, "stopped early (%s)", stop.why());
   if (!o.early.empty()) {
