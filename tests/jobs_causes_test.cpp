@@ -17,8 +17,10 @@
 
 #include "camsim/camsim.h"
 #include "commands.h"
+#include "mail_smtp_server.h"
 #include "platform/net/resolver.h"
 #include "support/scripted_peer.h"
+#include "test_ca.h"
 
 namespace {
 
@@ -228,5 +230,93 @@ INSTANTIATE_TEST_SUITE_P(AllJobs, JobCausesProgram, ::testing::Range(size_t(0), 
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            return Jobs()[info.param].name;
                          });
+
+// The mail job against every way a mail server can fail: the first line
+// names the cause, soon after it is known.
+enum class MailFault { kRefused, kUnresolved, kWrongPassword, kUntrustedCertificate, kSilentServer };
+
+struct MailCase {
+  const char* name;
+  MailFault fault;
+};
+
+class MailJobCauses : public ::testing::TestWithParam<MailCase> {
+ protected:
+  void SetUp() override { net::SetNameResolver(NoNames); }
+  void TearDown() override {
+    net::SetNameResolver(nullptr);
+    unsetenv("TAVIK_MAIL_PASSWORD");
+  }
+};
+
+TEST_P(MailJobCauses, FirstLineNamesTheCause) {
+  std::unique_ptr<testca::TestCa> ca;
+  std::unique_ptr<mailtest::SmtpServer> server;
+  std::unique_ptr<testsupport::ScriptedPeer> silent;
+  std::vector<std::string> args = {"mail", "--from", "cam@example.org", "--to", "a@example.org"};
+  std::string host, want;
+  auto limit = 2s;
+  switch (GetParam().fault) {
+    case MailFault::kRefused:
+      host = "127.0.0.1:" + std::to_string(testsupport::UnusedPort());
+      want = "connection refused by " + host;
+      break;
+    case MailFault::kUnresolved:
+      host = "mail.example.invalid:2525";
+      want = "cannot resolve mail.example.invalid";
+      break;
+    case MailFault::kWrongPassword:
+      server = std::make_unique<mailtest::SmtpServer>(
+          std::vector<std::string>{"--login", "camuser", "--password", "s3cret!"});
+      host = server->address();
+      setenv("TAVIK_MAIL_PASSWORD", "n0t-1t!", 1);
+      args.insert(args.end(), {"--login", "camuser"});
+      want = "login refused by the mail server (wrong login or password)";
+      break;
+    case MailFault::kUntrustedCertificate:  // signed by itself, not by the CA given
+      ca = std::make_unique<testca::TestCa>();
+      server = std::make_unique<mailtest::SmtpServer>(
+          std::vector<std::string>{"--tls", "smtps", "--cert", ca->cert("rogue"), "--key", ca->key("rogue")});
+      host = server->address();
+      args.insert(args.end(), {"--tls", "smtps", "--ca-file", ca->ca()});
+      want = "TLS with " + host + " failed: certificate not trusted: ";
+      break;
+    case MailFault::kSilentServer:  // takes the connection, never greets
+      silent = std::make_unique<testsupport::ScriptedPeer>(
+          std::vector<testsupport::Script>{testsupport::Script().StayOpen()});
+      host = "127.0.0.1:" + std::to_string(silent->port());
+      args.insert(args.end(), {"--wait", "1"});
+      want = "no answer from the mail server within 1 s (" + host + ")";
+      limit = 3s;
+      break;
+  }
+  args.insert(args.end(), {"--server", host});
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = RunMailCommand(int(argv.size()), argv.data());
+  const auto took = std::chrono::steady_clock::now() - t0;
+  std::fflush(stdout);
+  const std::string out = testing::internal::GetCapturedStdout(),
+                    err = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(rc, 1) << err;
+  const std::string first = err.substr(0, err.find('\n'));
+  EXPECT_EQ(first.rfind("tavik mail: " + want, 0), 0u) << "first line: " << first << "\nall: " << err;
+  EXPECT_EQ(err.find("n0t-1t!"), std::string::npos) << err;  // the password is never shown
+  EXPECT_LT(took, limit) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_EQ(out, "");
+  if (server) EXPECT_FALSE(server->File(0, "eml"));  // nothing was delivered
+}
+
+INSTANTIATE_TEST_SUITE_P(Mail, MailJobCauses,
+                         ::testing::Values(MailCase{"Refused", MailFault::kRefused},
+                                           MailCase{"Unresolved", MailFault::kUnresolved},
+                                           MailCase{"WrongPassword", MailFault::kWrongPassword},
+                                           MailCase{"UntrustedCertificate", MailFault::kUntrustedCertificate},
+                                           MailCase{"SilentServer", MailFault::kSilentServer}),
+                         [](const ::testing::TestParamInfo<MailCase>& info) { return info.param.name; });
 
 }  // namespace

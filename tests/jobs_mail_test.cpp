@@ -55,20 +55,20 @@ TEST(MailJob, SendsWithLoginAttachmentAndTwoRecipients) {
 
 TEST(MailJob, ReportsWhyAMailWasNotSent) {
   SmtpServer server({"--login", "camuser", "--password", "s3cret!"});
-  setenv("TAVIK_MAIL_PASSWORD", "wrong", 1);
+  setenv("TAVIK_MAIL_PASSWORD", "n0t-1t!", 1);
   Ran r = Mail({"--server", server.address(), "--from", "cam@example.org", "--to", "a@example.org", "--login",
                 "camuser"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("not sent: login refused"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("wrong"), std::string::npos) << r.err;  // the password is never shown
+  EXPECT_EQ(r.err, "tavik mail: login refused by the mail server (wrong login or password)\n");
+  EXPECT_EQ(r.err.find("n0t-1t!"), std::string::npos) << r.err;  // the password is never shown
   EXPECT_FALSE(server.File(0, "eml"));
 
   // Without the login the server takes no mail either.
   unsetenv("TAVIK_MAIL_PASSWORD");
   r = Mail({"--server", server.address(), "--from", "cam@example.org", "--to", "a@example.org"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("not sent: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("tavik mail: the mail server refused the sender (530 ", 0), 0u) << r.err;
 }
 
 // --tls starttls with --ca-file: delivered to a server whose certificate the
@@ -87,7 +87,10 @@ TEST(MailJob, StartTlsVerifiesTheServer) {
       EXPECT_EQ(server.WaitLine("MESSAGE", 10000), "MESSAGE 0");
     } else {
       EXPECT_EQ(r.rc, 1);
-      EXPECT_NE(r.err.find("not sent: TLS failed"), std::string::npos) << r.err;
+      EXPECT_EQ(
+          r.err.rfind("tavik mail: TLS with " + server.address() + " failed: certificate not trusted: ", 0),
+          0u)
+          << r.err;
       EXPECT_FALSE(server.File(0, "eml"));
     }
   }

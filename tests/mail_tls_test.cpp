@@ -106,8 +106,9 @@ TEST(MailTlsReason, PublicApiRefusesAnUntrustedServer) {
   m.from = "cam@example.com";
   m.to = {"me@example.com"};
   tavik::Status st = tavik::SendMail(s, m);
-  EXPECT_EQ(st.cause(), tavik::Cause::kRefused) << st.message();
-  EXPECT_NE(st.message().find("TLS"), std::string::npos) << st.message();
+  EXPECT_EQ(st.cause(), tavik::Cause::kNetwork) << st.message();
+  EXPECT_EQ(st.message().rfind("TLS with " + server.address() + " failed: certificate not trusted", 0), 0u)
+      << st.message();
   EXPECT_FALSE(server.File(0, "eml"));
 }
 

@@ -1,6 +1,9 @@
 // Sending one e-mail, for instance with a snapshot attached. Blocks the
 // calling thread until the server took the mail or the cause of failure is
-// known. Any thread; calls are independent of each other.
+// known: "connection refused by 127.0.0.1:2525", "cannot resolve
+// mail.example.invalid", "login refused by the mail server (wrong login or
+// password)", "TLS with 127.0.0.1:465 failed: certificate not trusted: ...".
+// Any thread; calls are independent of each other.
 #pragma once
 #include <chrono>
 #include <filesystem>
@@ -18,12 +21,17 @@ enum class MailSecurity {
 };
 
 struct MailServer {
-  std::string host;      // "HOST" or "HOST:PORT" (port 25 by default)
+  // "HOST" or "HOST:PORT"; the port is 25 by default, 587 with kStartTls,
+  // 465 with kTls.
+  std::string host;
   std::string login;     // empty: no authentication
   std::string password;  // never logged or shown
   MailSecurity security = MailSecurity::kNone;
+  // With TLS, the server's certificate must chain to a CA of this file (PEM),
+  // or of the system's store when empty, and name `host`.
+  std::filesystem::path ca_file;
   std::chrono::seconds connect_timeout{3};
-  std::chrono::seconds reply_timeout{100};
+  std::chrono::seconds reply_timeout{100};  // for each of the server's replies
 };
 
 struct MailMessage {

@@ -122,8 +122,13 @@ int SmtpClient::ReceiveSome(uint8_t* buf, size_t size, int timeout_ms) {
 Outcome SmtpClient::StartTls(std::string_view host) {
   std::string error;
   if (tls_.Start(sock_.Handle(), host, ca_file_, receive_timeout_s_ * 1000, &error)) return Outcome::kSent;
-  broken_ = true;
-  last_reply_ = "TLS: " + error;
+  broken_ = true;  // the handshake leaves no plain connection to say QUIT on
+  return TlsFailed(error);
+}
+
+Outcome SmtpClient::TlsFailed(std::string why) {
+  tls_error_ = std::move(why);
+  last_reply_ = "TLS: " + tls_error_;
   return aborted_ ? Outcome::kCancelled : Outcome::kTlsFailed;
 }
 
@@ -140,6 +145,8 @@ Outcome SmtpClient::Command(std::string_view line, int* code) {
 Outcome SmtpClient::Connect(std::string_view host, int port, std::string_view local_name) {
   Close();
   last_reply_.clear();
+  tls_error_.clear();
+  connect_error_ = {};
   if (aborted_) return Outcome::kCancelled;
   // The socket opens outside the lock (connect waits up to its time-out);
   // it is looked at under the lock so that Abort sees it or it sees Abort.
@@ -151,7 +158,10 @@ Outcome SmtpClient::Connect(std::string_view host, int port, std::string_view lo
       return Outcome::kCancelled;
     }
   }
-  if (rc != 0) return Outcome::kConnectFailed;
+  if (rc != 0) {
+    connect_error_ = sock_.last_connect_error();
+    return Outcome::kConnectFailed;
+  }
 
   int code = 0;
   Outcome o = Outcome::kSent;
@@ -164,13 +174,10 @@ Outcome SmtpClient::Connect(std::string_view host, int port, std::string_view lo
   if (o != Outcome::kSent) return o;
   if (security_ == Security::kStartTls) {
     // Never on in plain text when TLS was asked for.
-    if (code != 250 || !reply_.HasKeyword("STARTTLS")) {
-      last_reply_ = "TLS: the server offers no STARTTLS";
-      return Outcome::kTlsFailed;
-    }
+    if (code != 250 || !reply_.HasKeyword("STARTTLS")) return TlsFailed("the server offers no STARTTLS");
     o = Command("STARTTLS", &code);
     if (o != Outcome::kSent) return o;
-    if (code != 220) return Outcome::kTlsFailed;
+    if (code != 220) return TlsFailed("the server refused STARTTLS: " + last_reply_);
     // Whatever came in plain text after the answer is not the server's word.
     reply_ = SmtpReplyReader();
     have_reply_ = false;

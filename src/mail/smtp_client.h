@@ -63,6 +63,11 @@ class SmtpClient {
   // The server's last reply line of the last mail, QUIT's aside (for the
   // debug output).
   const std::string& last_reply() const { return last_reply_; }
+  // Why the last Connect got no connection (kNone when it got one), and why
+  // TLS failed when the last mail ended in kTlsFailed, in words. Both kept
+  // until the next Connect.
+  net::ConnectError connect_error() const { return connect_error_; }
+  const std::string& tls_error() const { return tls_error_; }
 
   // QUIT when connected (and the connection still works), then closes;
   // harmless when not connected.
@@ -79,6 +84,8 @@ class SmtpClient {
   // Waits up to timeout_ms: bytes read, 0 on time-out, -1 closed or failed.
   int ReceiveSome(uint8_t* buf, size_t size, int timeout_ms);
   Outcome StartTls(std::string_view host);
+  // A TLS failure: keeps why (for tls_error and the debug output).
+  Outcome TlsFailed(std::string why);
 
   net::SocketClient sock_;
   TlsSession tls_;
@@ -89,6 +96,8 @@ class SmtpClient {
   SmtpReplyReader reply_;
   bool have_reply_ = false;  // reply_ holds a finished reply
   std::string last_reply_;
+  net::ConnectError connect_error_;
+  std::string tls_error_;
   bool broken_ = false;  // the connection can carry no more commands
   int connect_timeout_s_ = kDefaultConnectTimeoutS;
   int receive_timeout_s_ = kDefaultReceiveTimeoutS;

@@ -1,17 +1,19 @@
 // tavik mail: send one e-mail (with an optional attached file) through the
-// control's mail members, and report how it went.
+// public API's SendMail, and say how it went: the cause in words when not.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "args.h"
 #include "commands.h"
-#include "job_args.h"
-#include "mail/outcome.h"
-#include "mail/smtp_client.h"
+#include "deadline.h"
+#include "tavik/mail.h"
 
 namespace {
 
@@ -37,64 +39,65 @@ constexpr size_t kMaxSetting = 259;
 
 int RunMailCommand(int argc, char** argv) {
   std::optional<std::string> server, from, to, subject, text, attach, login, wait, tls, ca_file;
-  std::vector<cli::Option> opts{{"--server", &server},   {"--from", &from}, {"--to", &to},
-                                {"--subject", &subject}, {"--text", &text}, {"--attach", &attach},
-                                {"--login", &login},     {"--wait", &wait}, {"--tls", &tls},
-                                {"--ca-file", &ca_file}};
-  if (int rc = cli::ParseArgs(argc, argv, opts, kJob, kUsage); rc != cli::kOk)
-    return rc == cli::kHelpShown ? cli::kOk : rc;
+  std::vector<tools::Option> opts{{"--server", &server},   {"--from", &from}, {"--to", &to},
+                                  {"--subject", &subject}, {"--text", &text}, {"--attach", &attach},
+                                  {"--login", &login},     {"--wait", &wait}, {"--tls", &tls},
+                                  {"--ca-file", &ca_file}};
+  if (int rc = tools::ParseArgs(argc, argv, opts, kJob, kUsage); rc != tools::kOk)
+    return rc == tools::kHelpShown ? tools::kOk : rc;
   if (!server || server->empty() || !from || from->empty() || !to || to->empty())
-    return cli::UsageError(kJob, "--server, --from and --to are required", kUsage);
+    return tools::UsageError(kJob, "--server, --from and --to are required", kUsage);
   long wait_s = 300;
-  if (wait && !cli::ParseLong(*wait, 1, 3600, &wait_s))
-    return cli::UsageError(kJob, "--wait wants seconds from 1 to 3600", kUsage);
-  mail::Security security = mail::Security::kNone;
-  int port = 25;
+  if (wait && !tools::ParseLong(*wait, 1, 3600, &wait_s))
+    return tools::UsageError(kJob, "--wait wants seconds from 1 to 3600", kUsage);
+  tavik::MailSecurity security = tavik::MailSecurity::kNone;
   if (tls && *tls == "starttls") {
-    security = mail::Security::kStartTls;
-    port = 587;
+    security = tavik::MailSecurity::kStartTls;
   } else if (tls && *tls == "smtps") {
-    security = mail::Security::kImplicit;
-    port = 465;
+    security = tavik::MailSecurity::kTls;
   } else if (tls) {
-    return cli::UsageError(kJob, "--tls wants starttls or smtps", kUsage);
+    return tools::UsageError(kJob, "--tls wants starttls or smtps", kUsage);
   }
-  if (ca_file && !tls) return cli::UsageError(kJob, "--ca-file goes with --tls", kUsage);
+  if (ca_file && !tls) return tools::UsageError(kJob, "--ca-file goes with --tls", kUsage);
   for (const auto* v : {&server, &from, &to, &subject, &text, &attach, &login, &ca_file})
     if (*v && (*v)->size() > kMaxSetting)
-      return cli::UsageError(kJob, "a value is longer than 259 bytes", kUsage);
+      return tools::UsageError(kJob, "a value is longer than 259 bytes", kUsage);
   std::error_code ec;
   if (ca_file && (!std::filesystem::is_regular_file(*ca_file, ec) || !std::ifstream(*ca_file)))
-    return cli::UsageError(kJob, "cannot read the CA file '" + *ca_file + "'", kUsage);
+    return tools::UsageError(kJob, "cannot read the CA file '" + *ca_file + "'", kUsage);
   if (attach && (!std::filesystem::is_regular_file(*attach, ec) || !std::ifstream(*attach, std::ios::binary)))
-    return cli::UsageError(kJob, "cannot read the attachment '" + *attach + "'", kUsage);
+    return tools::UsageError(kJob, "cannot read the attachment '" + *attach + "'", kUsage);
   const char* password = std::getenv("TAVIK_MAIL_PASSWORD");
   if (password && std::string(password).size() > kMaxSetting)
-    return cli::UsageError(kJob, "$TAVIK_MAIL_PASSWORD is longer than 259 bytes", kUsage);
+    return tools::UsageError(kJob, "$TAVIK_MAIL_PASSWORD is longer than 259 bytes", kUsage);
 
-  CGif89a3 c;
-  c.put_MailServer(cli::Wide(*server).get());
-  c.put_From(cli::Wide(*from).get());
-  c.put_SendTo(cli::Wide(*to).get());
-  c.put_Subject(cli::Wide(subject.value_or("")).get());
-  c.put_MessageText(cli::Wide(text.value_or("")).get());
-  c.put_Attachments(0, cli::Wide(attach.value_or("")).get());
-  c.put_AttachmentCount(attach ? 1 : 0);
-  c.put_SendMailID(cli::Wide(login.value_or("")).get());
-  c.put_SendMailPWD(cli::Wide(login && password ? password : "").get());
-  c.mail.m_nMailPort = port;
-  c.mail.m_nMailSecurity = static_cast<int32_t>(security);
-  c.mail.m_sMailCaFile.set(ca_file.value_or(""));
-  c.Send();
-  if (!c.mail.sender.WaitIdle(int(wait_s * 1000))) {
-    std::fprintf(stderr, "%s: no outcome within %ld s; giving up\n", kJob, wait_s);
-    return cli::kFailed;
+  tavik::MailServer smtp;
+  smtp.host = *server;
+  smtp.login = login.value_or("");
+  smtp.password = login && password ? password : "";
+  smtp.security = security;
+  smtp.ca_file = ca_file.value_or("");
+  smtp.reply_timeout = std::chrono::seconds(std::min(wait_s, 100L));  // each reply
+  tavik::MailMessage m;
+  m.from = *from;
+  for (size_t at = 0; at <= to->size();) {  // the addresses of --to, comma-separated
+    const size_t comma = std::min(to->find(',', at), to->size());
+    if (comma > at) m.to.push_back(to->substr(at, comma - at));
+    at = comma + 1;
   }
-  const mail::Outcome o = c.mail.sender.last_outcome();
-  if (o != mail::Outcome::kSent) {
-    std::fprintf(stderr, "%s: not sent: %s\n", kJob, mail::OutcomeName(o));
-    return cli::kFailed;
+  m.subject = subject.value_or("");
+  m.text = text.value_or("");
+  m.attachment = attach.value_or("");
+  // The whole exchange within --wait, however slowly the server answers
+  // (a moment more, so that a reply's own time limit is told first).
+  jobs::Deadline deadline(kJob, *server, std::chrono::seconds(wait_s + 1), std::chrono::seconds(wait_s));
+  const tavik::Status sent = tavik::SendMail(smtp, m);
+  deadline.Disarm();
+  if (sent.cause() == tavik::Cause::kInvalidArgument) return tools::UsageError(kJob, sent.message(), kUsage);
+  if (!sent.ok()) {
+    std::fprintf(stderr, "%s: %s\n", kJob, sent.message().c_str());
+    return tools::kFailed;
   }
   std::printf("sent to %s\n", to->c_str());
-  return cli::kOk;
+  return tools::kOk;
 }
