@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "camsim/http_camera.h"
 #include "netns/sim_cameras.h"
 #include "support/hanging_listener.h"
 #include "tavik/camera.h"
@@ -93,6 +94,26 @@ TEST(ApiLan, OpenOfASilentHostCostsOneConnectLimit) {
   EXPECT_EQ(s.cause(), tavik::Cause::kTimedOut) << s.message();
   EXPECT_EQ(s.message(), "no connection within 5 s (" + host + ":8481)");
   EXPECT_LT(took, std::chrono::seconds(8));
+
+  // A camera that answers on port 80: the connect still hanging beside the
+  // probe is called off, not waited for.
+  web.reset();
+  std::unique_ptr<camsim::HttpCamera> http;
+  net->InCamera(0, [&] {
+    http = std::make_unique<camsim::HttpCamera>(std::make_shared<camsim::CameraState>(),
+                                                camsim::HttpOptions{.bind_address = host, .port = 80});
+  });
+  tavik::Mode mode = tavik::Mode::kUnknown;
+  net->InViewer([&] {
+    tavik::Camera cam;
+    const auto start = std::chrono::steady_clock::now();
+    s = cam.Open({.host = host, .password = "admin"});
+    took = std::chrono::steady_clock::now() - start;
+    mode = cam.mode();
+  });
+  EXPECT_TRUE(s.ok()) << s.message();
+  EXPECT_EQ(mode, tavik::Mode::kHttp);
+  EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 }  // namespace
