@@ -14,7 +14,7 @@
 //               the window surface, motion comparison) vs
 //               ffmpeg -threads 1 -f mpjpeg -i URL -f null -
 //   reception   the session with the pipeline skipped (the benchmark seam
-//               StreamWorkers::skip_pipeline) vs
+//               SkipPicturePipeline) vs
 //               ffmpeg -f mpjpeg -i URL -c copy -f null -
 //   stalled     a session whose camera stopped sending, over S seconds
 // Each consumer runs until it has taken N pictures; CPU is user + system time
@@ -35,10 +35,10 @@
 #include <thread>
 #include <vector>
 
+#include "api/benchmark_seams.h"
 #include "camsim/camsim.h"
-#include "control/gif89a3.h"
 #include "platform/image/ycc420.h"
-#include "platform/win/window.h"
+#include "tavik/camera.h"
 
 namespace {
 
@@ -76,54 +76,51 @@ double RunMeasured(const std::vector<std::string>& args, bool quiet) {
   return Seconds(ru.ru_utime) + Seconds(ru.ru_stime);
 }
 
-// The consumer side of the session rows, in its own process.
+// The consumer side of the session rows, in its own process: a Camera of a
+// known kind (nothing is probed) with its own headless surface.
 int Consume(uint16_t port, uint64_t pictures, bool skip_pipeline, int stall_seconds) {
   // For side-by-side runs: the codec's own colour conversion instead of ours.
   if (std::getenv("STREAM_BENCH_CODEC_COLOUR")) image::AllowYcc420Conversion(false);
-  win::HWND window = win::CreateWindow();
-  {
-    CGif89a3 c;
-    c.conn.m_sHostName.set("127.0.0.1");
-    c.conn.RemotePort = port;
-    c.conn.TCPMode = 1;
-    c.conn.ProxyFlag = 0;
-    c.AttachWindow(window);
-    c.video.workers.skip_pipeline = skip_pipeline;
-    // The common chain: decode, date stamp, display at 320 x 240, motion
-    // comparison (bit 4: no beeps, messages or files).
-    c.video.PreviewWidth = 320;
-    c.video.PreviewHeight = 240;
-    c.video.DisplayDateMode = 1;
-    c.motion.MotionDetectMode = 4;
-    c.Play();
-    if (stall_seconds > 0) {
-      // The camera sends one part and then nothing: measure from then on.
-      while (c.video.workers.pictures_handed_on.load() < 1)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      rusage a{}, b{};
-      getrusage(RUSAGE_SELF, &a);
-      std::this_thread::sleep_for(std::chrono::seconds(stall_seconds));
-      getrusage(RUSAGE_SELF, &b);
-      double cpu = Seconds(b.ru_utime) - Seconds(a.ru_utime) + Seconds(b.ru_stime) - Seconds(a.ru_stime);
-      std::printf("stalled      session %.4f s CPU over %d s: %.3f %% of a core\n", cpu, stall_seconds,
-                  cpu / stall_seconds * 100.0);
-    } else {
-      // Waits in few, long sleeps (most of the time the rest should take,
-      // from the rate so far): this thread's own wake-ups are no cost of
-      // the session's.
-      const auto start = std::chrono::steady_clock::now(), end = start + std::chrono::seconds(120);
-      for (uint64_t got; (got = c.video.workers.pictures_handed_on.load()) < pictures;) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now > end) return 1;
-        const double per =
-            got >= 10 ? std::chrono::duration<double>(now - start).count() / double(got) : 0.005;
-        const double wait = std::clamp(double(pictures - got) * per * 0.8, 0.005, 1.0);
-        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-      }
-    }
-    c.Stop();
+  unsetenv("http_proxy");  // straight to the camera
+  unsetenv("HTTP_PROXY");
+  tavik::Camera c;
+  if (tavik::Status s = c.Open({.host = "127.0.0.1:" + std::to_string(port), .mode = tavik::Mode::kHttp});
+      !s.ok()) {
+    std::fprintf(stderr, "stream_bench: %s\n", s.message().c_str());
+    return 1;
   }
-  win::DestroyWindow(window);
+  tavik::internal::SkipPicturePipeline(c, skip_pipeline);
+  // The common chain: decode, date stamp, display at 320 x 240, motion
+  // comparison (its events go to the Camera's event thread, unhandled).
+  c.SetView({.date_stamp = tavik::DateStamp::kBox,
+             .motion_detection = true,
+             .preview_width = 320,
+             .preview_height = 240});
+  if (!c.Play().ok()) return 1;
+  if (stall_seconds > 0) {
+    // The camera sends one part and then nothing: measure from then on.
+    while (c.counters().pictures < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    rusage a{}, b{};
+    getrusage(RUSAGE_SELF, &a);
+    std::this_thread::sleep_for(std::chrono::seconds(stall_seconds));
+    getrusage(RUSAGE_SELF, &b);
+    double cpu = Seconds(b.ru_utime) - Seconds(a.ru_utime) + Seconds(b.ru_stime) - Seconds(a.ru_stime);
+    std::printf("stalled      session %.4f s CPU over %d s: %.3f %% of a core\n", cpu, stall_seconds,
+                cpu / stall_seconds * 100.0);
+  } else {
+    // Waits in few, long sleeps (most of the time the rest should take,
+    // from the rate so far): this thread's own wake-ups are no cost of
+    // the session's.
+    const auto start = std::chrono::steady_clock::now(), end = start + std::chrono::seconds(120);
+    for (uint64_t got; (got = c.counters().pictures) < pictures;) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now > end) return 1;
+      const double per = got >= 10 ? std::chrono::duration<double>(now - start).count() / double(got) : 0.005;
+      const double wait = std::clamp(double(pictures - got) * per * 0.8, 0.005, 1.0);
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+  }
+  c.Stop();
   return 0;
 }
 

@@ -39,6 +39,7 @@
 #include "tavik/config_value.h"
 #include "tavik/device_info.h"
 #include "tavik/event.h"
+#include "tavik/family4xx.h"
 #include "tavik/picture.h"
 #include "tavik/status.h"
 
@@ -212,6 +213,12 @@ class Camera {
   // Whether the camera accepts the user and password (they become the
   // Camera's credentials, whatever the answer).
   Result<bool> CheckPassword(const std::string& user, const std::string& password);
+
+  // --- the 4XX series -----------------------------------------------------
+  // A camera of the 4XX series, opened with Target::mode kHttp (the series
+  // answers no probe) at its web port: the device information over the frame
+  // protocol on `frame_port`, then its ports and location from its pages.
+  Result<Family4xxInfo> ProbeFamily4xx(int frame_port = kDefaultFramePort);
 
   struct Impl;
 

@@ -5,6 +5,7 @@
 #include "tavik/device_info.h"
 #include "tavik/discovery.h"
 #include "tavik/event.h"
+#include "tavik/family4xx.h"
 #include "tavik/mail.h"
 #include "tavik/picture.h"
 #include "tavik/status.h"

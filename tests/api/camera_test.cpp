@@ -7,7 +7,9 @@
 
 #include "api/automation.h"
 #include "camera_fixture.h"
+#include "camsim/family4xx_camera.h"
 #include "platform/image/jpeg.h"
+#include "support/scripted_peer.h"
 
 namespace {
 
@@ -235,6 +237,37 @@ TEST(Api, EveryCameraCallWantsAnOpenCamera) {
   EXPECT_EQ(cam.Reset().cause(), tavik::Cause::kNotOpen);
   EXPECT_EQ(cam.Open({.host = ""}).cause(), tavik::Cause::kInvalidArgument);
   EXPECT_EQ(cam.Open({.host = std::string(72, 'h')}).cause(), tavik::Cause::kInvalidArgument);
+}
+
+// A 4XX-series camera: the device information over its frame port, the
+// ports and location from its pages; a frame port that refuses is named.
+TEST(Api, Family4xxProbeReadsTheFramesAndThePages) {
+  camsim::Family4xxCamera sim;
+  camsim::Family4xxSettings set = sim.settings();
+  set.wireless = 1;
+  sim.SetSettings(set);
+  tavik::Camera cam;
+  ASSERT_TRUE(cam.Open({.host = "127.0.0.1:" + std::to_string(sim.web_port()),
+                        .password = "admin",
+                        .mode = tavik::Mode::kHttp})
+                  .ok());
+  auto info = cam.ProbeFamily4xx(sim.frame_port());
+  ASSERT_TRUE(info.ok()) << info.status().message();
+  EXPECT_EQ(info->name, "camsim-4xx");
+  EXPECT_EQ(info->mac, "0.80.194.4.5.6");
+  EXPECT_EQ(info->address, "127.0.0.1");
+  EXPECT_EQ(info->protocol, "1110011111001000");  // the wireless flag set
+  EXPECT_EQ(info->pan_tilt, 1);
+  EXPECT_EQ(info->wireless, 1);
+  EXPECT_EQ(info->control_port, 5000);
+  EXPECT_EQ(info->stream_port, 5001);
+  EXPECT_EQ(info->frame_port, 5100);
+  EXPECT_EQ(info->location, "camsim lobby");
+
+  const std::string refused = "127.0.0.1:" + std::to_string(testsupport::UnusedPort());
+  info = cam.ProbeFamily4xx(std::stoi(refused.substr(10)));
+  EXPECT_EQ(info.status().cause(), tavik::Cause::kRefused);
+  EXPECT_EQ(info.status().message(), "connection refused by " + refused);
 }
 
 }  // namespace

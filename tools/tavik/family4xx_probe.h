@@ -1,5 +1,4 @@
-// tavik probe --family 4xx: a camera of the 4XX series, which the public
-// API does not cover, through the control's members (the frame protocol's
+// tavik probe --family 4xx: a camera of the 4XX series (the frame protocol's
 // device information, the web forms' ports and location).
 #pragma once
 #include "camera_options.h"
