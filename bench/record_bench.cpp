@@ -149,7 +149,9 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
     for (auto& r : recs) {
       r->Stop();
       turn += r->cpu_seconds();
-      if (r->counters().written != uint64_t(n)) std::fprintf(stderr, "pictures were lost\n"), std::exit(1);
+      // A feed that fell behind (a loaded machine) may bring pictures faster than the time line takes.
+      const record::RecorderCounters k = r->counters();
+      if (k.written + k.skipped != uint64_t(n)) std::fprintf(stderr, "pictures were lost\n"), std::exit(1);
     }
     if (feeding) *feeding = feed, *turns = turn;
     return Cpu(RUSAGE_SELF) - cpu0;
@@ -324,7 +326,7 @@ int Cameras(int count, int seconds, const std::string& format_name) {
   waitpid(sim, nullptr, 0);
   std::fflush(stdout);
 
-  uint64_t received = 0, in_files = 0, files = 0, lost_cams = 0;
+  uint64_t received = 0, in_files = 0, skipped = 0, files = 0, lost_cams = 0;
   for (size_t i = 0; i < cams.size(); ++i) {
     const Cam& c = *cams[i];
     uint64_t mine = 0;
@@ -335,15 +337,18 @@ int Cameras(int count, int seconds, const std::string& format_name) {
         mine += uint64_t(PacketsIn(e.path()));
         ++files;
       }
+    // Pictures that came faster than the time line takes them are left out on purpose.
+    const uint64_t left_out = c.recorder->counters().skipped;
     received += c.received;
     in_files += mine;
-    if (mine != c.received) ++lost_cams;
+    skipped += left_out;
+    if (mine + left_out != c.received) ++lost_cams;
   }
   std::printf(
-      "%d cameras, %s, 10 s segments, %.1f s: %ju pictures received, %ju in %ju files, %ju cameras "
-      "with a difference\n",
+      "%d cameras, %s, 10 s segments, %.1f s: %ju pictures received, %ju in %ju files, %ju left out "
+      "for coming too soon, %ju cameras with a difference\n",
       count, format_name.c_str(), wall, uintmax_t(received), uintmax_t(in_files), uintmax_t(files),
-      uintmax_t(lost_cams));
+      uintmax_t(skipped), uintmax_t(lost_cams));
   std::printf(
       "CPU: %.2f s in %.1f s = %.1f %% of one core in all, %.2f %% per camera (the recording: %.2f %%)\n",
       cpu, wall, 100 * cpu / wall, 100 * cpu / wall / count, 100 * turns / wall / count);

@@ -221,6 +221,11 @@ void CameraRecorder::Write(const PicturePtr& p, bool fresh) {
     return;
   }
   switch (s.error) {
+    case WriteError::kTooSoon: {
+      std::lock_guard<std::mutex> lock(mu_);
+      ++counters_.skipped;
+      return;
+    }
     case WriteError::kBadPicture: {
       std::lock_guard<std::mutex> lock(mu_);
       ++counters_.dropped;

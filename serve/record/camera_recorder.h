@@ -62,6 +62,7 @@ struct RecorderEvent {
 struct RecorderCounters {
   uint64_t written = 0;   // pictures written to files
   uint64_t dropped = 0;   // pictures lost: queue full, or a write failed
+  uint64_t skipped = 0;   // pictures left out by the time line: faster than its 30 slots a second
   uint64_t segments = 0;  // segments closed whole
 };
 

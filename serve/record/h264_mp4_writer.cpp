@@ -19,6 +19,7 @@
 namespace record {
 namespace {
 
+using namespace std::chrono_literals;
 constexpr AVRational kSlot{1, SlotTimeline::kSlotsPerSecond};
 
 class H264Mp4Writer final : public SegmentWriter {
@@ -42,15 +43,18 @@ class H264Mp4Writer final : public SegmentWriter {
     } else if (layout.width != width_ || layout.height != height_) {
       return {WriteError::kSizeChanged, "the picture changed size"};
     }
+    const std::optional<int64_t> slot = timeline_.Slot(offset);
+    if (!slot) return {WriteError::kTooSoon, "no free slot"};
     if (!yuv_.Decode(picture.jpeg, layout)) return {WriteError::kBadPicture, "the JPEG data does not decode"};
 
-    const int64_t pts = timeline_.Place(offset);
+    const int64_t pts = *slot;
     AVFrame* frame = yuv_.frame();
     frame->pts = pts;
     const bool key = pictures_ == 0 || pts - last_key_ >= key_interval_;
     frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if (key) last_key_ = pts;
     if (avi::Av().avcodec_send_frame(enc_, frame) < 0) return {WriteError::kCodec, "the encoder failed"};
+    timeline_.Take(pts);
     if (WriteStatus s = Drain(); !s.ok()) return s;
     ++pictures_;
     return WriteStatus::Ok();
@@ -65,6 +69,7 @@ class H264Mp4Writer final : public SegmentWriter {
     return s.ok() ? f : s;
   }
   uint64_t pictures() const override { return pictures_; }
+  std::chrono::nanoseconds duration() const override { return pictures_ ? timeline_.duration() : 0ns; }
   uint64_t bytes() const override { return out_ ? out_->bytes() : 0; }
   WriteStatus Flush() override { return out_ && !closed_ ? out_->Flush() : WriteStatus::Ok(); }
 

@@ -100,7 +100,10 @@ class MjpegAviWriter final : public SegmentWriter {
     const uint64_t chunk = kChunkHeader + picture->jpeg.size() + (picture->jpeg.size() & 1);
     if (file_->size() + chunk + (index_.size() + 64) * kIndexEntry > kMaxFileBytes)
       return {WriteError::kFileFull, "the file reached its size limit"};
-    const int64_t slot = timeline_.Place(offset);
+    const std::optional<int64_t> placed = timeline_.Slot(offset);
+    if (!placed) return {WriteError::kTooSoon, "no free slot"};
+    const int64_t slot = *placed;
+    timeline_.Take(slot);
     for (; next_slot_ < slot; ++next_slot_) {
       if (!Chunk(nullptr, 0)) return failed_;  // empty slots
     }
@@ -129,6 +132,9 @@ class MjpegAviWriter final : public SegmentWriter {
     return s.ok() ? c : s;
   }
   uint64_t pictures() const override { return pictures_; }
+  std::chrono::nanoseconds duration() const override {
+    return pictures_ ? timeline_.duration() : std::chrono::nanoseconds(0);
+  }
   uint64_t bytes() const override { return good_; }
 
  private:

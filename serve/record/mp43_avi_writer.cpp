@@ -33,11 +33,13 @@ class Mp43AviWriter final : public SegmentWriter {
     } else if (info.width != dib_.width() || info.height != dib_.height() || info.bits != dib_.bits()) {
       return {WriteError::kSizeChanged, "the picture changed size"};
     }
+    const std::optional<int64_t> slot = timeline_.Slot(offset);
+    if (!slot) return {WriteError::kTooSoon, "no free slot"};
     if (image::DecodeJpeg(picture.jpeg.data(), picture.jpeg.size(), info, dib_) != image::Status::kOk)
       return {WriteError::kBadPicture, "the JPEG data does not decode"};
     int32_t written = 0;
-    if (!gen_.WriteFrame(dib_.pixels(), &written, int32_t(timeline_.Place(offset))))
-      return Failed("cannot write");
+    if (!gen_.WriteFrame(dib_.pixels(), &written, int32_t(*slot))) return Failed("cannot write");
+    timeline_.Take(*slot);
     bytes_ += uint64_t(written);
     ++pictures_;
     return WriteStatus::Ok();
@@ -49,6 +51,9 @@ class Mp43AviWriter final : public SegmentWriter {
     return WriteStatus::Ok();
   }
   uint64_t pictures() const override { return pictures_; }
+  std::chrono::nanoseconds duration() const override {
+    return pictures_ ? timeline_.duration() : std::chrono::nanoseconds(0);
+  }
   uint64_t bytes() const override { return bytes_; }
   // The recorder hands every frame to the file as it writes it.
   WriteStatus Flush() override { return WriteStatus::Ok(); }

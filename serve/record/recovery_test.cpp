@@ -35,7 +35,7 @@ constexpr int kPerSecond = 25;  // pictures a second
   auto w = MakeSegmentWriter(format, path, {});
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 100000; ++i) {
-    std::this_thread::sleep_until(start + i * 1s / kPerSecond);
+    std::this_thread::sleep_until(start + i * 1000ms / kPerSecond);
     if (!w->Write(pics.At(i), std::chrono::steady_clock::now() - start).ok()) _exit(3);
     int32_t n = i + 1;
     if (write(report_fd, &n, sizeof n) != sizeof n) _exit(4);
@@ -97,7 +97,7 @@ TEST_P(KilledWriter, FileCutInsideAPictureIsRecovered) {
                     part = tmp / ("11-00-00." + ext + std::string(kPartSuffix));
   Pictures pics;
   auto w = MakeSegmentWriter(GetParam(), whole, {});
-  for (int i = 0; i < 60; ++i) ASSERT_TRUE(w->Write(pics.At(i), i * 1s / kPerSecond).ok());
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(w->Write(pics.At(i), i * 1000ms / kPerSecond).ok());
   ASSERT_TRUE(w->Close().ok());
   testing::fs::copy_file(whole, part);
   testing::fs::resize_file(part, testing::fs::file_size(whole) * 2 / 3);

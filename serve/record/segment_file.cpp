@@ -47,7 +47,7 @@ ClosedSegment SegmentFile::Close() {
   c.name = name_;
   c.status = writer_->Close();
   c.pictures = writer_->pictures();
-  c.seconds = std::chrono::duration<double>(last_ - first_).count();
+  c.seconds = std::chrono::duration<double>(writer_->duration()).count();
   std::error_code ec;
   if (c.pictures == 0) {
     fs::remove(part_, ec);  // nothing in it (or nothing ever made)

@@ -19,7 +19,7 @@ struct ClosedSegment {
   std::string part;  // the temporary file left for recovery, when the close failed
   uint64_t pictures = 0;
   uint64_t bytes = 0;
-  double seconds = 0;  // from the first picture to the last
+  double seconds = 0;  // how long the file plays (its writer's time line)
   WriteStatus status;
 };
 

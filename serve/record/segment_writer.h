@@ -30,8 +30,9 @@ class SegmentWriter {
  public:
   virtual ~SegmentWriter() = default;
   // `offset`: the picture's time since the segment began (0 for the first).
-  // Offsets must not go back. A writer may hold on to the picture until its
-  // next hand-over to the file.
+  // Offsets must not go back. A picture that finds no slot on the time line
+  // (slot_timeline.h) is left out: kTooSoon. A writer may hold on to the
+  // picture until its next hand-over to the file.
   virtual WriteStatus Write(const PicturePtr& picture, std::chrono::nanoseconds offset) = 0;
   // Hands what was written to the file when it has waited long enough (the
   // recorder's timer calls it, for the times no picture comes). A failure
@@ -41,7 +42,9 @@ class SegmentWriter {
   // written before it. Once; the writer takes no pictures afterwards.
   virtual WriteStatus Close() = 0;
   virtual uint64_t pictures() const = 0;  // pictures in the file
-  virtual uint64_t bytes() const = 0;     // bytes in the file so far
+  // How long the file plays: to the end of its last picture's slot.
+  virtual std::chrono::nanoseconds duration() const = 0;
+  virtual uint64_t bytes() const = 0;  // bytes in the file so far
 };
 
 // A writer for `path` (created or replaced at the first picture).

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
 #include "serve/record/mp4_fragments.h"
 #include "serve/record/slot_timeline.h"
 #include "serve/record/test_pictures.h"
@@ -15,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::CheckFile;
 using testing::Pictures;
+using testing::ProbedSeconds;
 using testing::TempDir;
 
 struct FormatCase {
@@ -45,10 +50,70 @@ TEST_P(WriterTest, EveryPictureIsInTheFileAndItDecodes) {
   EXPECT_EQ(c.height, 240);
   EXPECT_EQ(c.packets, kPictures);
   EXPECT_TRUE(c.decodes) << c.errors;
-  double seconds = std::atof(
-      avi::probe::Run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + avi::probe::Quote(path))
-          .c_str());
-  EXPECT_NEAR(seconds, 3.7, 0.15);
+  EXPECT_NEAR(ProbedSeconds(path), 3.7, 0.15);
+}
+
+// A camera far faster than the time line (an unpaced TCP-mode camera sends
+// thousands a second): the first picture of each slot is kept and the file
+// lasts as long as the camera was recorded, not a slot a picture.
+TEST_P(WriterTest, FastCameraFileLastsAsLongAsItsPictures) {
+  TempDir tmp;
+  const std::string path = tmp / ("fast." + std::string(SegmentExtension(GetParam().format)));
+  Pictures pics;
+  auto w = MakeSegmentWriter(GetParam().format, path, {});
+  int kept = 0, left_out = 0;
+  for (int i = 0; i < 1200; ++i) {  // 1200 a second for one second
+    WriteStatus s = w->Write(pics.At(i), i * 833us);
+    if (s.ok()) {
+      ++kept;
+    } else {
+      ASSERT_EQ(s.error, WriteError::kTooSoon) << s.text;
+      ++left_out;
+    }
+  }
+  ASSERT_TRUE(w->Close().ok());
+  EXPECT_EQ(kept, 31);  // slots 0 .. 29, and the one borrowed after the last
+  EXPECT_EQ(left_out, 1200 - kept);
+  EXPECT_EQ(w->pictures(), uint64_t(kept));
+  auto c = CheckFile(path);
+  EXPECT_EQ(c.packets, kept);
+  EXPECT_TRUE(c.decodes) << c.errors;
+  EXPECT_NEAR(ProbedSeconds(path), 1.0, 1.0 / 30 + 0.001);
+  EXPECT_NEAR(std::chrono::duration<double>(w->duration()).count(), ProbedSeconds(path), 0.001);
+}
+
+// Bursts (pictures that waited in the network and came at once) with gaps
+// between them, across fragment and key-frame boundaries: the time stamps
+// stay strictly on the time line, so ffmpeg reads the file without a word,
+// and the writer's length is ffprobe's.
+TEST_P(WriterTest, BurstsAndGapsKeepStrictTimeStamps) {
+  TempDir tmp;
+  const std::string path = tmp / ("bursts." + std::string(SegmentExtension(GetParam().format)));
+  Pictures pics;
+  auto w = MakeSegmentWriter(GetParam().format, path, {});
+  int n = 0, kept = 0;
+  for (int burst = 0; burst < 9; ++burst)
+    for (int i = 0; i < 5; ++i, ++n) kept += w->Write(pics.At(n), burst * 370ms + i * 400us).ok();
+  ASSERT_TRUE(w->Close().ok());
+  EXPECT_EQ(kept, 9 * 2);  // of each burst its own slot and the next
+  int rc = -1;
+  EXPECT_EQ(
+      avi::probe::Run("ffmpeg -nostdin -v error -i " + avi::probe::Quote(path) + " -f null -", &rc, true),
+      "");
+  EXPECT_EQ(rc, 0);
+  // The time stamps of the packets with a picture (an AVI's empty chunks hold the slots between).
+  std::vector<int64_t> shown;
+  std::istringstream packets(
+      avi::probe::Run("ffprobe -v error -select_streams v:0 -of csv=p=0 -show_entries packet=pts,size " +
+                      avi::probe::Quote(path)));
+  long pts = 0, size = 0;
+  char comma = 0;
+  while (packets >> pts >> comma >> size)
+    if (size > 0) shown.push_back(pts);
+  EXPECT_EQ(shown.size(), size_t(kept));
+  EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<>()) == shown.end());
+  EXPECT_NEAR(std::chrono::duration<double>(w->duration()).count(), ProbedSeconds(path), 0.001);
+  EXPECT_NEAR(ProbedSeconds(path), (8 * 11 + 1 + 1) / 30.0, 0.001);  // the last burst's two slots end it
 }
 
 TEST_P(WriterTest, SizeChangeAndBadBytesAreRefusedWithoutHarm) {
@@ -73,13 +138,36 @@ INSTANTIATE_TEST_SUITE_P(Formats, WriterTest,
                                            FormatCase{SegmentFormat::kAviMp43, "msmpeg4v3", "MP43"}),
                          [](const auto& info) { return testing::FormatTestName(info.param.format); });
 
-// Pictures take the slot of their time, or the next free one: none is lost
-// for arriving too soon after another.
-TEST(SlotTimeline, PlacesEveryPicture) {
+// Pictures take the slot of their time, or the next one; a picture that
+// finds both taken is left out (-1), so the line never runs more than one
+// slot ahead of the clock. A slot found but not taken (the picture did not
+// make it into the file) stays free.
+TEST(SlotTimeline, AtMostOneSlotAhead) {
+  struct Case {
+    const char* name;
+    std::vector<std::chrono::milliseconds> at;
+    std::vector<int64_t> slots;
+  } cases[] = {
+      {"paced", {0ms, 100ms, 200ms}, {0, 3, 6}},
+      {"late one borrows the next", {0ms, 10ms, 40ms, 70ms}, {0, 1, 2, 3}},
+      {"third in a slot", {0ms, 10ms, 20ms, 100ms, 133ms, 134ms, 500ms}, {0, 1, -1, 3, 4, 5, 15}},
+      {"early offset", {500ms, 400ms}, {15, -1}},
+  };
+  for (const Case& c : cases) {
+    SlotTimeline t;
+    std::vector<int64_t> slots;
+    for (auto at : c.at) {
+      auto slot = t.Slot(at);
+      if (slot) t.Take(*slot);
+      slots.push_back(slot.value_or(-1));
+    }
+    EXPECT_EQ(slots, c.slots) << c.name;
+  }
   SlotTimeline t;
-  std::vector<int64_t> slots;
-  for (auto at : {0ms, 10ms, 20ms, 100ms, 133ms, 134ms, 500ms, 400ms}) slots.push_back(t.Place(at));
-  EXPECT_EQ(slots, (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 15, 16}));
+  EXPECT_EQ(t.Slot(0ms), 0);
+  EXPECT_EQ(t.Slot(5ms), 0);  // not taken: still free
+  t.Take(0);
+  EXPECT_EQ(t.duration(), SlotTimeline::kSlot);
 }
 
 // Grey and odd-sized pictures still make a browser-playable 4:2:0 stream.

@@ -84,6 +84,13 @@ inline FileCheck CheckFile(const std::string& path) {
   return c;
 }
 
+// How long ffprobe says the file plays.
+inline double ProbedSeconds(const std::string& path) {
+  return std::atof(
+      avi::probe::Run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + avi::probe::Quote(path))
+          .c_str());
+}
+
 // "avi_mjpeg" for a parameterised test's name.
 inline std::string FormatTestName(SegmentFormat f) {
   std::string n(SegmentFormatName(f));

@@ -9,6 +9,7 @@ namespace record {
 enum class WriteError {
   kNone,
   kBadPicture,   // not a readable JPEG: the picture is skipped, the file goes on
+  kTooSoon,      // its slot and the next are taken (a camera faster than the time line): left out
   kSizeChanged,  // the picture's size differs from the file's: a new file must start
   kFileFull,     // the file reached its size limit: a new file must start
   kDiskFull,     // ENOSPC or EDQUOT

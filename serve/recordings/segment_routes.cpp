@@ -89,6 +89,7 @@ void StatusOf(Services& s, const std::shared_ptr<http::Exchange>& ex) {
                       {"state", r.state},
                       {"written", r.counters.written},
                       {"dropped", r.counters.dropped},
+                      {"skipped", r.counters.skipped},
                       {"segments", r.counters.segments}});
   nlohmann::json out = {{"cameras", cams}};
   if (record::Storage* st = s.recordings ? s.recordings->storage() : nullptr) {

@@ -18,6 +18,9 @@ void AddRecordingMetrics(PrometheusText& t, RecordingService& recordings) {
   per_camera("tavik_recording_lost_pictures_total", "counter",
              "Pictures meant for a segment and lost (queue full, a write failed).",
              [](const RecorderStatus& c) { return double(c.counters.dropped); });
+  per_camera("tavik_recording_skipped_pictures_total", "counter",
+             "Pictures left out of segments for coming faster than 30 a second.",
+             [](const RecorderStatus& c) { return double(c.counters.skipped); });
   per_camera("tavik_recorded_segments_total", "counter", "Segments closed whole.",
              [](const RecorderStatus& c) { return double(c.counters.segments); });
   per_camera("tavik_recording_cpu_seconds_total", "counter", "CPU time of the camera's recording.",

@@ -5,6 +5,7 @@
 
 #include "platform/sys/debug.h"
 #include "platform/win/window.h"
+#include "session/recording_slot.h"
 
 namespace session {
 
@@ -66,14 +67,9 @@ bool SameFormat(const BITMAPINFOHEADER& a, const BITMAPINFOHEADER& b) {
          a.biSizeImage == b.biSizeImage;
 }
 
-// The slot of the picture being written (the 30-slot time line), or none
-// when the picture is not to be written. A picture takes the slot of its
-// arrival, or the next one when its own is taken (the first of the file
-// takes slot 1), so the line runs at most one slot ahead of the clock: when
-// the next slot is taken too, the picture is left out. Of pictures faster
-// than 30 a second the first to arrive are kept; later ones in a slot
-// already taken never push the line forward, so the file lasts as long as
-// the recording did.
+// The slot of the picture being written on the 30-slot time line
+// (RecordingSlot: at most one slot ahead of the clock), or none when the
+// picture is left out.
 std::optional<int32_t> NextSlot(RecordingState& rec) {
   CAVIGenerator& gen = rec.recorder;
   int64_t now = 0;
@@ -83,7 +79,10 @@ std::optional<int32_t> NextSlot(RecordingState& rec) {
     if (elapsed < 0) elapsed = -elapsed;
     __int128 s = elapsed * 30 / gen.m_liFreq;
     slot = s > INT32_MAX - 1 ? INT32_MAX - 1 : int64_t(s);
-    if (gen.m_nLastSlot > slot) {
+    // The first picture of the file takes slot 1.
+    const std::optional<int64_t> placed =
+        gen.m_nLastSlot == 0 ? std::optional<int64_t>(1) : RecordingSlot(slot, gen.m_nLastSlot);
+    if (!placed) {
       if (!rec.noted_fast_camera) {
         sys::OutputDebugString(
             "CAVIGenerator: more than 30 pictures a second; the first of each slot is kept");
@@ -91,7 +90,7 @@ std::optional<int32_t> NextSlot(RecordingState& rec) {
       }
       return std::nullopt;
     }
-    if (gen.m_nLastSlot >= slot || gen.m_nLastSlot == 0) slot = int64_t(gen.m_nLastSlot) + 1;
+    slot = *placed;
   } else {
     slot = int64_t(gen.m_nSlot) + 1;
     if (gen.m_nLastSlot >= slot) slot = int64_t(gen.m_nLastSlot) + 1;
