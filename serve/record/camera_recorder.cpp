@@ -311,6 +311,7 @@ void CameraRecorder::Tick() {
       ClosedSegment c;
       c.path = r.path;
       c.pictures = r.pictures;
+      c.seconds = r.seconds;
       c.status = r.status;
       if (!r.status.ok()) continue;  // left for the next start
       Emit(RecorderEvent::Kind::kRecovered, c, r.path.empty() ? "nothing to keep" : "");

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "serve/record/mp4_fragments.h"
+#include "serve/record/segment_info.h"
 #include "serve/record/segment_name.h"
 
 namespace record {
@@ -67,7 +68,10 @@ Recovered RecoverSegment(const std::string& part_path) {
     r.path = r.pictures > 0 ? whole : "";
     if (r.path.empty()) ::unlink(whole.c_str());
   }
-  if (!r.path.empty()) SetModified(r.path, st.st_mtim);
+  if (!r.path.empty()) {
+    SetModified(r.path, st.st_mtim);
+    r.seconds = ReadSegmentSeconds(r.path).value_or(0);
+  }
   if (r.path.empty() || r.path != part_path) ::unlink(part_path.c_str());
   return r;
 }

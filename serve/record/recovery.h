@@ -20,6 +20,7 @@ struct Recovered {
   std::string path;        // the whole file; empty when nothing was kept
   uint64_t pictures = 0;   // AVI: pictures copied
   uint64_t fragments = 0;  // MP4: whole fragments kept
+  double seconds = 0;      // how long the kept file plays
 };
 
 // `part_path` ends with kPartSuffix.

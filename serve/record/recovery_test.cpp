@@ -78,6 +78,7 @@ TEST_P(KilledWriter, RecoveredFileHoldsAllButTheLastSecond) {
   auto c = CheckFile(r.path);
   EXPECT_TRUE(c.decodes) << c.errors;
   EXPECT_GE(c.packets, handed - kPerSecond);
+  EXPECT_NEAR(r.seconds, testing::ProbedSeconds(r.path), 1.0 / 30);
   struct stat after {};
   ASSERT_EQ(stat(r.path.c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the time of the last write is kept";
@@ -106,6 +107,7 @@ TEST_P(KilledWriter, FileCutInsideAPictureIsRecovered) {
   auto c = CheckFile(r.path);
   EXPECT_TRUE(c.decodes) << c.errors;
   EXPECT_GE(c.packets, 60 * 2 / 3 - kPerSecond - 2);
+  EXPECT_NEAR(r.seconds, testing::ProbedSeconds(r.path), 1.0 / 30);
   EXPECT_LT(c.packets, 60);
 }
 

@@ -21,8 +21,13 @@ struct SegmentInfo {
 };
 
 // Reads what a whole segment file holds: its size, its format (an AVI's
-// codec from its header) and its length (the time of its last write less
-// the start its name gives). Empty when the file is not there.
+// codec from its header) and how long it plays (from its stream header or
+// its fragments; for a file that does not say, the time of its last write
+// less the start its name gives). Empty when the file is not there.
 std::optional<SegmentInfo> ReadSegmentInfo(const SegmentName& name, const std::string& path);
+
+// How long a whole segment file plays, as its own headers say (".mp4": its
+// fragments; else an AVI's stream header). Empty when they do not say.
+std::optional<double> ReadSegmentSeconds(const std::string& path);
 
 }  // namespace record

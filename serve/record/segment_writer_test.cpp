@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "serve/record/mp4_fragments.h"
+#include "serve/record/segment_info.h"
 #include "serve/record/slot_timeline.h"
 #include "serve/record/test_pictures.h"
 
@@ -114,6 +115,8 @@ TEST_P(WriterTest, BurstsAndGapsKeepStrictTimeStamps) {
   EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<>()) == shown.end());
   EXPECT_NEAR(std::chrono::duration<double>(w->duration()).count(), ProbedSeconds(path), 0.001);
   EXPECT_NEAR(ProbedSeconds(path), (8 * 11 + 1 + 1) / 30.0, 0.001);  // the last burst's two slots end it
+  // What the storage reads back from the closed file at its next start.
+  EXPECT_NEAR(ReadSegmentSeconds(path).value_or(-1), ProbedSeconds(path), 0.001);
 }
 
 TEST_P(WriterTest, SizeChangeAndBadBytesAreRefusedWithoutHarm) {

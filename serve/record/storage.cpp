@@ -54,12 +54,15 @@ bool Storage::Open(bool create) {
 
 std::optional<uint64_t> Storage::FreeBytes() const { return s_.free_bytes(s_.dir); }
 
-void Storage::Added(const std::string& path) {
+void Storage::Added(const std::string& path, std::optional<double> seconds) {
   fs::path p(path);
   auto name = SegmentName::FromParts(p.parent_path().parent_path().filename().string(),
                                      p.parent_path().filename().string(), p.filename().string());
   if (!name) return;
-  if (auto info = ReadSegmentInfo(*name, path)) index_.Add(*info);
+  if (auto info = ReadSegmentInfo(*name, path)) {
+    if (seconds) info->seconds = *seconds;
+    index_.Add(*info);
+  }
   if (s_.limits.max_bytes && index_.total_bytes() > s_.limits.max_bytes) Wake();
 }
 

@@ -44,8 +44,9 @@ class Storage {
   const std::string& dir() const { return s_.dir; }
   SegmentIndex& index() { return index_; }
 
-  // A recorder closed (or recovered) a segment.
-  void Added(const std::string& path);
+  // A recorder closed (or recovered) a segment that plays `seconds` (its
+  // writer's count; when not given, what the file says).
+  void Added(const std::string& path, std::optional<double> seconds = std::nullopt);
   // Runs retention now (a recorder found the disk full).
   void Wake();
   // Deletes one segment by its id. False when there is none.

@@ -145,7 +145,7 @@ void RecordingService::OnRecorderEvent(const record::RecorderEvent& e) {
       j["seconds"] = seg.seconds;
       j["pictures"] = seg.pictures;
       j["bytes"] = seg.bytes;
-      if (storage_) storage_->Added(seg.path);
+      if (storage_) storage_->Added(seg.path, seg.seconds);
       log::Info("recordings: " + e.camera + ": " + std::string(j["segment"]) + " " + seg.path);
       break;
     case Kind::kFailed:

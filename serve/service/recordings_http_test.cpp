@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "camsim/camsim.h"
+#include "platform/avi/probe_testing.h"
 #include "serve/tests/host_fixture.h"
 
 namespace servetest {
@@ -39,6 +40,7 @@ class RecordingsHttp : public ::testing::Test {
     door.record.format = record::SegmentFormat::kAviMjpeg;
     door.record.segment_seconds = 1;
     c.cameras = {door};
+    config_ = c;
     host_ = std::make_unique<HostFixture>(c);
     auth_ = BasicAuth(kWebUser, kWebPassword);
   }
@@ -55,7 +57,14 @@ class RecordingsHttp : public ::testing::Test {
     return json::parse(Call("GET", "/api/recordings" + query).body);
   }
 
+  // The file of a listed segment.
+  fs::path FileOf(const json& segment) const {
+    return dir_ / "recordings" / "door" / segment["start"].get<std::string>().substr(0, 10) /
+           segment["id"].get<std::string>().substr(16);
+  }
+
   fs::path dir_;
+  serve::Config config_;
   std::shared_ptr<camsim::CameraState> state_;
   std::unique_ptr<camsim::HttpCamera> camera_;
   std::unique_ptr<HostFixture> host_;
@@ -113,6 +122,28 @@ TEST_F(RecordingsHttp, ListDownloadRangesAndDelete) {
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(Call("GET", url).status, 404);
   EXPECT_EQ(Call("DELETE", url).status, 404);
+}
+
+// A segment's seconds are how long its file plays (ffprobe), within a slot:
+// as its writer closed it, and as the storage reads it back at the next start.
+TEST_F(RecordingsHttp, SecondsAreWhatTheFilePlays) {
+  for (int i = 0; i < 100 && List().size() < 2; ++i) std::this_thread::sleep_for(100ms);
+  const json closed = List();
+  ASSERT_GE(closed.size(), 2u);
+  host_.reset();  // closes the open segment too
+  host_ = std::make_unique<HostFixture>(config_);
+  const json again = List();
+  for (const json& listed : {closed, again}) {
+    for (const json& s : listed) {
+      const fs::path file = FileOf(s);
+      if (!fs::exists(file)) continue;  // the new run's open one
+      const double probed =
+          std::atof(avi::probe::Run("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                    avi::probe::Quote(file.string()))
+                        .c_str());
+      EXPECT_NEAR(s["seconds"].get<double>(), probed, 1.0 / 30) << s["id"];
+    }
+  }
 }
 
 TEST_F(RecordingsHttp, StateAndMetrics) {
