@@ -15,8 +15,8 @@
 #include "camsim/camsim.h"
 #include "camsim/family4xx_camera.h"
 #include "commands.h"
+#include "platform/net/wire_trace.h"
 #include "support/scripted_peer.h"
-#include "transport/wire_trace.h"
 
 namespace {
 
@@ -109,8 +109,9 @@ TEST_F(CameraJobs, ProbeShowsModePortAndDeviceRecord) {
   EXPECT_EQ(r.out.find("admin"), std::string::npos);  // the password is never shown
 }
 
-// --verbose shows the exchange line by line, never the credential; --quiet
-// leaves only the data.
+// --verbose shows the exchanges line by line, the picture stream's and the
+// TCP-mode camera's traffic too, never the credential; --quiet leaves only
+// the data.
 TEST_F(CameraJobs, VerboseShowsRequestsAndAnswersQuietOnlyData) {
   Ran r = Run(RunTimeCommand, {"--verbose"});
   ASSERT_EQ(r.rc, 0) << r.err;
@@ -119,7 +120,31 @@ TEST_F(CameraJobs, VerboseShowsRequestsAndAnswersQuietOnlyData) {
   EXPECT_NE(r.err.find("tavik time: > " + peer + " Authorization: ********\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("tavik time: < " + peer + " HTTP/1.0 200"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("YWRtaW46YWRtaW4="), std::string::npos) << "the credential was shown";
-  transport::SetWireTraceSink(nullptr);
+  // The picture stream's own request and answer head.
+  r = Run(RunSnapshotCommand, {"--out", Path("v.jpg"), "--verbose"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.err.find("tavik snapshot: > " + peer + " GET /VIDEO.CGI HTTP/1.0\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("tavik snapshot: < " + peer + " Content-Type: multipart/x-mixed-replace;boundary="),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("YWRtaW46YWRtaW4="), std::string::npos) << "the credential was shown";
+  // A TCP-mode camera: the real-time connection's greeting and record, then
+  // the picture protocol's greeting, by length.
+  const std::string tcp = "127.0.0.1:" + std::to_string(tcp_->port());
+  r = Run(RunIoCommand, {"--verbose"}, true);
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.err.find("tavik io: < " + tcp + " 4 bytes\ntavik io: < " + tcp + " 126 bytes\ntavik io: > " +
+                       tcp + " 4 bytes\ntavik io: < " + tcp + " 70 bytes\n"),
+            std::string::npos)
+      << r.err;
+  r = Run(RunSnapshotCommand, {"--out", Path("t.jpg"), "--verbose"}, true);
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.err.find("tavik snapshot: event state connecting\ntavik snapshot: < " + tcp + " 4 bytes\n"),
+            std::string::npos)
+      << r.err;
+
+  net::SetWireTraceSink(nullptr);
   r = Run(RunRecordCommand, {"--out", Path("q.avi"), "--seconds", "1", "--quiet"});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.err, "");

@@ -9,6 +9,7 @@
 #include "camera/exchange.h"
 #include "camera/state_line.h"
 #include "camera/tcp_greeting.h"
+#include "camera/tcp_link.h"
 #include "codec/realtime_record.h"
 #include "platform/sys/clock.h"
 #include "state/mode_wait.h"
@@ -81,14 +82,16 @@ int32_t GetRealTimeDataTcp(RealTimeParts& p) {
   std::lock_guard<std::mutex> lock(p.links.realtime_mu);
   net::SocketClient& rt = p.links.realtime;
   if (!EnsureRealTimeLink(p)) return 0;
-  if (rt.Send("0111") != 4) {
-    p.conn.last_failure.Note(transport::FromErrno(session::Cause::kSendFailed, CameraPeer(p.conn), errno));
+  SocketLink link(rt, CameraPeer(p.conn));
+  if (!link.Send(transport::AsBytes("0111"))) {
+    p.conn.last_failure.Note(
+        transport::FromErrno(session::Cause::kSendFailed, CameraPeer(p.conn), link.send_errno()));
     rt.Close();
     return 0;
   }
   uint8_t record[rtr::kSize + 1] = {};
   const int wait_s = p.conn.Timeout.load();
-  int n = rt.ReceiveOnce(record, rtr::kSize, wait_s);
+  int n = link.ReceiveOnce(std::span<uint8_t>(record, rtr::kSize), wait_s);
   if (n <= 0) {
     p.conn.last_failure.Note(NothingRead(rt, p.conn, wait_s));
     rt.Close();
@@ -96,7 +99,7 @@ int32_t GetRealTimeDataTcp(RealTimeParts& p) {
   }
   // A record split over two segments is completed rather than misread.
   if (static_cast<size_t>(n) < rtr::kSize)
-    rt.ReceiveExact(record + n, rtr::kSize - static_cast<size_t>(n), wait_s);
+    link.ReceiveExact(std::span<uint8_t>(record + n, rtr::kSize - static_cast<size_t>(n)), wait_s);
   RealTimeValues v = ParseRealTimeRecord(record);
   session::ClockIo& io = p.io;
   io.IOIn1 = v.IOIn1;
@@ -221,19 +224,21 @@ bool SwitchOutputTcp(RealTimeParts& p, SwitchItem item, int32_t value) {
   if (!EnsureRealTimeLink(p)) return false;
   const uint8_t output = item == SwitchItem::kIOOut1 ? 1 : 2;
   const uint8_t command[6] = {'0', '0', '0', '2', output, static_cast<uint8_t>(value & 0xFF)};
-  if (rt.SendBlock(command, sizeof command) != sizeof command) {
-    p.conn.last_failure.Note(transport::FromErrno(session::Cause::kSendFailed, CameraPeer(p.conn), errno));
+  SocketLink link(rt, CameraPeer(p.conn));
+  if (!link.Send(command)) {
+    p.conn.last_failure.Note(
+        transport::FromErrno(session::Cause::kSendFailed, CameraPeer(p.conn), link.send_errno()));
     return false;
   }
   const int wait_s = p.conn.Timeout.load();
   uint8_t code[4];
-  if (rt.ReceiveExact(code, 4, wait_s) != 4) {
+  if (link.ReceiveExact(code, wait_s) != 4) {
     p.conn.last_failure.Note(NothingRead(rt, p.conn, wait_s));
     return false;
   }
   uint8_t payload[kShortPayload];
   if (std::memcmp(code, "0210", 4) == 0) {
-    if (rt.ReceiveExact(payload, sizeof payload, wait_s) != sizeof payload) {
+    if (link.ReceiveExact(payload, wait_s) != sizeof payload) {
       p.conn.last_failure.Note(NothingRead(rt, p.conn, wait_s));
       return false;
     }
@@ -242,7 +247,7 @@ bool SwitchOutputTcp(RealTimeParts& p, SwitchItem item, int32_t value) {
   }
   const std::string said(reinterpret_cast<const char*>(code), 4);
   if (said == "0502") {
-    rt.ReceiveExact(payload, sizeof payload, wait_s);
+    link.ReceiveExact(payload, wait_s);
     p.conn.last_failure.Note(transport::CameraFailed(
         CameraPeer(p.conn),
         "output " + std::to_string(output) + " did not switch (the camera answered 0502)"));

@@ -12,6 +12,7 @@
 #include "codec/device_record.h"
 #include "codec/dotted_text.h"
 #include "platform/net/socket_client.h"
+#include "platform/net/wire_trace.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/proxy_settings.h"
 #include "state/mode_wait.h"
@@ -81,20 +82,22 @@ void RunProbe(session::Connection& conn, session::Credentials& cred, int32_t web
   transport::AppendRequestLine(timing, transport::Target::Of(conn).AtPort(web_port), "GET", "/HOME.htm",
                                "HTTP/1.0");
   timing += "\r\n\r\n";
+  const transport::Target timing_target = transport::Target::Of(conn).AtPort(web_port);
+  const std::string timing_peer = transport::PeerOf(timing_target, transport::RouteOf(timing_target));
   first.ClearReceiveBuffer();
   sys::Clock& clock = *conn.clock;
   const uint32_t sent_at = clock.TickCount();
   if (first.Send(timing) != static_cast<int>(timing.size())) {
-    const transport::Target t = transport::Target::Of(conn).AtPort(web_port);
-    conn.last_failure.Note(transport::FromErrno(session::Cause::kSendFailed,
-                                                transport::PeerOf(t, transport::RouteOf(t)), errno));
+    conn.last_failure.Note(transport::FromErrno(session::Cause::kSendFailed, timing_peer, errno));
     first.Close();
     conn.TCPMode = 0;
     return;
   }
+  net::TraceSent(timing_peer, timing);
   first.WaitForData(kTimingAnswerWaitMs);
   uint8_t scrap[kTimingAnswerBytes];
-  first.ReceiveExact(scrap, sizeof scrap, 5);
+  net::TraceReceived(timing_peer,
+                     std::span<const uint8_t>(scrap, first.ReceiveExact(scrap, sizeof scrap, 5)));
   first.ClearReceiveBuffer();
   first.Close();
   const int64_t elapsed = int64_t(uint32_t(clock.TickCount() - sent_at));

@@ -10,9 +10,11 @@
 
 #include "camera/exchange.h"
 #include "codec/login_response.h"
+#include "platform/net/wire_trace.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/debug.h"
 #include "platform/win/window.h"
+#include "session/answer_head_trace.h"
 #include "session/multipart_reader.h"
 #include "session/picture_protocol.h"
 #include "session/recording_step.h"
@@ -64,6 +66,7 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
   const std::string peer = PeerOf(transport::Target::Of(p.conn));
   std::string first_bytes;
   std::optional<Failure> answer_failure;
+  AnswerHeadTrace head(peer);
 
   while (Playing(p.video)) {
     if (reader.phase() == MultipartReader::kRequest) {
@@ -71,7 +74,11 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
       std::string credential = camera::Credential(p.cred);
       auto text = camera::BuildRequest(transport::Target::Of(p.conn), p.cred.UserName.get(), credential,
                                        camera::Get("/VIDEO.CGI"));
-      if (text) link.Send(*text);  // sent once; a failure shows as silence
+      if (text) {
+        link.Send(*text);  // sent once; a failure shows as silence
+        net::TraceSent(peer, *text);
+      }
+      head.clear();
       reader.RequestSent();
     }
 
@@ -90,6 +97,7 @@ HttpEnd ReadHttpStream(StreamParts& p, MultipartReader& reader, PipelineBuffers&
       ssize_t n = recv(link.Handle(), chunk.data(), chunk.size(), MSG_DONTWAIT);
       if (n > 0) {
         last_data = clock.TickCount();
+        head.Add(std::span<const uint8_t>(chunk.data(), size_t(n)));
         if (first_bytes.size() < 64 && reader.phase() == MultipartReader::kResponse && !answer_failure) {
           first_bytes.append(reinterpret_cast<const char*>(chunk.data()),
                              std::min(size_t(n), 64 - first_bytes.size()));
@@ -158,13 +166,32 @@ void RunHttp(StreamParts& p) {
 // ---------------------------------------------------------------- TCP
 
 // The picture connection as the protocol sees it. Every wait also ends on
-// the workers' wake-up, so Stop does not wait out a receive time-out.
+// the workers' wake-up, so Stop does not wait out a receive time-out. While
+// `traced` names the peer (the greeting), what goes each way is traced.
 class SocketLink : public picture_protocol::PictureLink {
  public:
   SocketLink(net::SocketClient& c, StreamWorkers& w, sys::Clock& clock) : c_(c), w_(w), clock_(clock) {}
   void ClearReceive() override { c_.ClearReceiveBuffer(); }
-  bool Send(std::span<const uint8_t> b) override { return c_.SendBlock(b.data(), b.size()) == b.size(); }
+  bool Send(std::span<const uint8_t> b) override {
+    if (c_.SendBlock(b.data(), b.size()) != b.size()) return false;
+    if (traced) net::TraceSent(*traced, b);
+    return true;
+  }
   size_t ReceiveExact(std::span<uint8_t> out, int wait_s) override {
+    const size_t got = ReadExact(out, wait_s);
+    if (traced && got) net::TraceReceived(*traced, out.first(got));
+    return got;
+  }
+  int ReceiveOnce(std::span<uint8_t> out, int wait_s) override {
+    const int got = ReadOnce(out, wait_s);
+    if (traced && got > 0) net::TraceReceived(*traced, out.first(size_t(got)));
+    return got;
+  }
+
+  const std::string* traced = nullptr;
+
+ private:
+  size_t ReadExact(std::span<uint8_t> out, int wait_s) {
     size_t got = 0;
     for (int reads = 0; got < out.size() && reads < net::SocketClient::kMaxExactReads; ++reads) {
       if (!Ready(wait_s)) break;
@@ -176,14 +203,12 @@ class SocketLink : public picture_protocol::PictureLink {
     }
     return got;
   }
-  int ReceiveOnce(std::span<uint8_t> out, int wait_s) override {
+  int ReadOnce(std::span<uint8_t> out, int wait_s) {
     if (!Ready(wait_s)) return 0;
     ssize_t n = recv(c_.Handle(), out.data(), out.size(), MSG_DONTWAIT);
     if (n >= 0) return int(n);
     return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
   }
-
- private:
   bool Ready(int wait_s) {
     if (c_.Handle() < 0) return false;
     return w_.WaitReadable(clock_, c_.Handle(), std::max(wait_s, 0) * 1000) ==
@@ -235,7 +260,10 @@ void RunTcp(StreamParts& p) {
                          p.cred.DeviceSerialNo.get(),
                          timeout,
                          Respond};
-    if (!pp::RunGreeting(link, in, greeting)) {
+    link.traced = &peer;
+    const bool granted = pp::RunGreeting(link, in, greeting);
+    link.traced = nullptr;
+    if (!granted) {
       Ended(p, GreetingFailure(greeting.end, peer));
       client.Close();
       w.Sleep(clock, kTcpReconnectPauseMs);

@@ -7,7 +7,7 @@
 #include "platform/net/poll_until.h"
 #include "transport/connect.h"
 #include "transport/failures.h"
-#include "transport/wire_trace.h"
+#include "platform/net/wire_trace.h"
 
 namespace transport {
 namespace {
@@ -108,7 +108,7 @@ Answer Transact(std::unique_ptr<net::SocketClient> link, const std::string& peer
                 std::span<const uint8_t> request, const ReadPolicy& policy) {
   if (!policy.keep_received) link->ClearReceiveBuffer();
   errno = 0;
-  TraceSent(peer, request);
+  net::TraceSent(peer, request);
   if (link->SendBlock(request.data(), request.size()) != request.size()) {
     const int e = errno;
     link->Close();
@@ -124,7 +124,7 @@ Answer Transact(std::unique_ptr<net::SocketClient> link, const std::string& peer
     return Answer(Outcome::kNothingReceived, std::move(f));
   }
   buffer[got] = 0;
-  TraceReceived(peer, std::span<const uint8_t>(buffer.data(), got));
+  net::TraceReceived(peer, std::span<const uint8_t>(buffer.data(), got));
   return Answer(std::move(buffer), got, std::move(link));
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "transport/wire_trace.h"
+#include "platform/net/wire_trace.h"
 
 namespace cli {
 namespace {
@@ -61,7 +61,7 @@ tavik::Target CameraOptions::Target() const {
 
 bool Open(tavik::Camera& camera, const CameraOptions& o, const char* job) {
   if (o.verbose)  // each request and answer line, the credential masked
-    transport::SetWireTraceSink([job](std::string_view line) {
+    net::SetWireTraceSink([job](std::string_view line) {
       std::fprintf(stderr, "%s: %.*s\n", job, int(line.size()), line.data());
     });
   const tavik::Target t = o.Target();

@@ -4,11 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/net/poll_until.h"
 #include "platform/net/resolver.h"
+#include "platform/net/wire_trace.h"
 
 namespace net {
 
@@ -72,6 +74,7 @@ int DatagramSocket::Send(const void* data, int& len) {
     return kFailure;
   }
   len = static_cast<int>(n);
+  if (WireTraceOn()) TraceSent(PeerText(target_), {static_cast<const uint8_t*>(data), size_t(n)});
   return 0;
 }
 
@@ -106,6 +109,8 @@ int DatagramSocket::ReceiveFrom(void* buf, int& len, int timeout_seconds, sockad
     }
     if (target_only && src.sin_addr.s_addr != target_.sin_addr.s_addr) continue;
     if (from) *from = src;
+    if (WireTraceOn())
+      TraceReceived(PeerText(src), {static_cast<const uint8_t*>(buf), size_t(std::min<ssize_t>(n, size))});
     if (n > size) {
       len = size;
       return 1;

@@ -8,6 +8,7 @@
 
 #include "platform/net/adapters.h"
 #include "platform/net/poll_until.h"
+#include "platform/net/wire_trace.h"
 
 namespace net {
 
@@ -50,6 +51,9 @@ int MulticastReceiver::Receive(uint8_t* buf, size_t size, int timeout_ms, size_t
     msg.msg_iovlen = 1;
     msg.msg_control = control;
     msg.msg_controllen = sizeof control;
+    sockaddr_in src{};
+    msg.msg_name = &src;
+    msg.msg_namelen = sizeof src;
     ssize_t n = ::recvmsg(fd_.get(), &msg, MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -61,6 +65,7 @@ int MulticastReceiver::Receive(uint8_t* buf, size_t size, int timeout_ms, size_t
         arrived_on = static_cast<unsigned>(reinterpret_cast<in_pktinfo*>(CMSG_DATA(c))->ipi_ifindex);
     if (ifindex_ != 0 && arrived_on != ifindex_) continue;  // another interface's traffic
     *len = static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size;
+    if (WireTraceOn()) TraceReceived(PeerText(src), {buf, *len});
     return 1;
   }
 }
@@ -87,7 +92,9 @@ int MulticastSender::SendTo(const in_addr& group, uint16_t port, const void* dat
   a.sin_port = htons(port);
   a.sin_addr = group;
   ssize_t n = ::sendto(fd_.get(), data, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  return n == static_cast<ssize_t>(len) ? 0 : -1;
+  if (n != static_cast<ssize_t>(len)) return -1;
+  if (WireTraceOn()) TraceSent(PeerText(a), {static_cast<const uint8_t*>(data), len});
+  return 0;
 }
 
 void MulticastSender::Close() { fd_.reset(); }
