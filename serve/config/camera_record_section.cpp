@@ -37,6 +37,11 @@ void ReadRecord(TableReader& camera, RecordConfig& r, bool motion_detection) {
     r.h264_preset = *p;
   }
   t.Set("h264_crf", r.h264_crf, 0, 51);
+  t.Set("stamp", r.stamp);
+  if (r.stamp && r.format == record::SegmentFormat::kAviMjpeg)
+    t.Fail(
+        "stamp",
+        "\"avi-mjpeg\" keeps the camera's pictures as they came; a stamp needs \"mp4-h264\" or \"avi-mp43\"");
   if (r.mode == record::RecordMode::kMotion && !motion_detection)
     t.Fail("mode", "\"motion\" needs the camera's motion detection: set motion = true in its [[camera]]");
   t.Finish();

@@ -32,6 +32,7 @@ struct RecordConfig {
   int kbytes_per_second = 0;  // avi-mp43: the control's data-rate choice
   std::string h264_preset = "veryfast";
   int h264_crf = 23;
+  bool stamp = false;  // mp4-h264, avi-mp43: the date stamp drawn with each picture's arrival time
 };
 
 // How long a camera's motion lasts after the last picture that showed it

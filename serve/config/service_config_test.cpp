@@ -126,7 +126,13 @@ TEST(ServiceConfig, DefaultsAndTheStorageBesideTheData) {
   EXPECT_EQ(c.server.storage.dir, "/etc/tavik/data/recordings");
   EXPECT_EQ(c.cameras.at(0).record.mode, record::RecordMode::kOff);
   EXPECT_EQ(c.cameras.at(0).record.format, record::SegmentFormat::kMp4H264);
+  EXPECT_FALSE(c.cameras.at(0).record.stamp);
   EXPECT_TRUE(c.mqtt.host.empty());
+  EXPECT_TRUE(ParseConfig(std::string(kUser) +
+                              "[[camera]]\nid = \"a\"\nhost = \"h\"\n[camera.record]\nstamp = true\n",
+                          "s.toml", Env())
+                  .cameras.at(0)
+                  .record.stamp);
   EXPECT_TRUE(c.mail.server.empty());
 }
 
@@ -156,6 +162,8 @@ TEST(ServiceConfig, RefusesBadValuesNamingLineAndKey) {
       {"bad record mode", cam + "[camera.record]\nmode = \"always\"\n", 8, "camera[1].record.mode",
        "continuous"},
       {"bad format", cam + "[camera.record]\nformat = \"mkv\"\n", 8, "camera[1].record.format", "mp4-h264"},
+      {"stamp on the camera's own bytes", cam + "[camera.record]\nformat = \"avi-mjpeg\"\nstamp = true\n", 9,
+       "camera[1].record.stamp", "as they came"},
       {"motion without detection", cam + "[camera.record]\nmode = \"motion\"\n", 8, "camera[1].record.mode",
        "motion = true"},
       {"segment too long", cam + "[camera.record]\nsegment_seconds = 90000\n", 8,

@@ -1,5 +1,6 @@
 // "mp4-h264": each camera picture is decoded to its YCbCr planes (no colour
-// conversion for the usual 4:2:0 picture), encoded by libx264 and muxed as
+// conversion for the usual 4:2:0 picture; a picture the camera's view turns,
+// mirrors or stamps goes through PictureView's rows), encoded by libx264 and muxed as
 // fragmented MP4 (an empty moov, then a moof + mdat per fragment), which
 // browsers play while it grows and which a crash leaves readable up to the
 // last whole fragment. A key frame comes every `key_interval` of picture
@@ -9,8 +10,10 @@
 // 30-slots-a-second time line as the AVI segments, so players and tools see a plain frame rate.
 #include <algorithm>
 
+#include "platform/image/jpeg.h"
 #include "platform/image/jpeg_planes.h"
 #include "serve/record/av_output.h"
+#include "serve/record/picture_view.h"
 #include "serve/record/segment_writer.h"
 #include "serve/record/slot_timeline.h"
 #include "serve/record/writer_factory.h"
@@ -24,7 +27,8 @@ constexpr AVRational kSlot{1, SlotTimeline::kSlotsPerSecond};
 
 class H264Mp4Writer final : public SegmentWriter {
  public:
-  H264Mp4Writer(std::string path, const WriterOptions& options) : path_(std::move(path)), options_(options) {}
+  H264Mp4Writer(std::string path, const WriterOptions& options)
+      : path_(std::move(path)), options_(options), view_(options.view) {}
   ~H264Mp4Writer() override {
     if (out_ && !closed_) Close();
     const auto& av = avi::Av();
@@ -38,14 +42,27 @@ class H264Mp4Writer final : public SegmentWriter {
     if (image::ReadJpegLayout(picture.jpeg.data(), picture.jpeg.size(), &layout) != image::Status::kOk ||
         layout.chroma == image::Chroma::kOther)
       return {WriteError::kBadPicture, "not a JPEG picture the encoder can take"};
-    if (!out_) {
-      if (WriteStatus s = Open(layout); !s.ok()) return s;
-    } else if (layout.width != width_ || layout.height != height_) {
+    if (out_ && (layout.width != width_ || layout.height != height_))
       return {WriteError::kSizeChanged, "the picture changed size"};
-    }
     const std::optional<int64_t> slot = timeline_.Slot(offset);
     if (!slot) return {WriteError::kTooSoon, "no free slot"};
-    if (!yuv_.Decode(picture.jpeg, layout)) return {WriteError::kBadPicture, "the JPEG data does not decode"};
+    // A turned or stamped picture goes through the decoded rows; else the
+    // JPEG decodes straight into the encoder's planes.
+    const image::Dib* shown = nullptr;
+    if (options_.view.any()) {
+      image::JpegInfo info;
+      if (image::ReadJpegInfo(picture.jpeg.data(), picture.jpeg.size(), &info) != image::Status::kOk ||
+          !(shown = view_.Show(picture, info)))
+        return {WriteError::kBadPicture, "the JPEG data does not decode"};
+    }
+    if (!out_) {
+      WriteStatus s = shown ? Open(shown->width(), shown->height()) : Open(layout.width, layout.height);
+      if (!s.ok()) return s;
+      width_ = layout.width;
+      height_ = layout.height;
+    }
+    if (shown ? !yuv_.FromDib(*shown) : !yuv_.Decode(picture.jpeg, layout))
+      return {WriteError::kBadPicture, "the JPEG data does not decode"};
 
     const int64_t pts = *slot;
     AVFrame* frame = yuv_.frame();
@@ -74,7 +91,8 @@ class H264Mp4Writer final : public SegmentWriter {
   WriteStatus Flush() override { return out_ && !closed_ ? out_->Flush() : WriteStatus::Ok(); }
 
  private:
-  WriteStatus Open(const image::JpegLayout& layout) {
+  // The encoder for pictures of `width` x `height`, and the file.
+  WriteStatus Open(int width, int height) {
     const auto& av = avi::Av();
     std::unique_ptr<AvOutput> out;
     if (WriteStatus s = AvOutput::Create(path_, "mp4", &out, /*at_output=*/true); !s.ok()) return s;
@@ -85,8 +103,8 @@ class H264Mp4Writer final : public SegmentWriter {
     if (!packet_) packet_ = av.av_packet_alloc();
     if (!enc_ || !packet_) return {WriteError::kCodec, "out of memory"};
     // 4:2:0 wants even sizes: an odd last row or column is left out.
-    enc_->width = layout.width & ~1;
-    enc_->height = layout.height & ~1;
+    enc_->width = width & ~1;
+    enc_->height = height & ~1;
     if (enc_->width == 0 || enc_->height == 0) return {WriteError::kBadPicture, "picture too small"};
     enc_->pix_fmt = AV_PIX_FMT_YUV420P;
     enc_->color_range = AVCOL_RANGE_JPEG;  // the JPEG's full-range levels, unchanged
@@ -118,8 +136,6 @@ class H264Mp4Writer final : public SegmentWriter {
     stream_ = st;
     key_interval_ =
         std::max<int64_t>(1, options_.key_interval.count() * SlotTimeline::kSlotsPerSecond / 1000);
-    width_ = layout.width;
-    height_ = layout.height;
     out_ = std::move(out);
     return WriteStatus::Ok();
   }
@@ -150,7 +166,8 @@ class H264Mp4Writer final : public SegmentWriter {
   AVStream* stream_ = nullptr;
   AVPacket* packet_ = nullptr;
   YuvFrame yuv_;
-  int width_ = 0, height_ = 0;
+  PictureView view_;
+  int width_ = 0, height_ = 0;  // the camera's pictures' size
   SlotTimeline timeline_;
   int64_t last_key_ = 0, key_interval_ = SlotTimeline::kSlotsPerSecond;
   uint64_t pictures_ = 0;

@@ -14,7 +14,7 @@ std::unique_ptr<SegmentWriter> MakeSegmentWriter(SegmentFormat format, const std
     case SegmentFormat::kAviMp43:
       break;
   }
-  return MakeMp43AviWriter(path, options.kbytes_per_second);
+  return MakeMp43AviWriter(path, options.kbytes_per_second, options.view);
 }
 
 }  // namespace record

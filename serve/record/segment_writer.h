@@ -13,6 +13,7 @@
 #include <string>
 
 #include "serve/record/picture.h"
+#include "serve/record/picture_view.h"
 #include "serve/record/segment_format.h"
 #include "serve/record/write_status.h"
 
@@ -24,6 +25,7 @@ struct WriterOptions {
   int h264_crf = 23;
   std::chrono::milliseconds key_interval{1000};  // mp4-h264: a key frame this often
   std::chrono::milliseconds fragment{400};       // mp4-h264: a fragment this often
+  ViewOptions view;  // mp4-h264, avi-mp43: the camera's view (avi-mjpeg keeps the camera's bytes)
 };
 
 class SegmentWriter {

@@ -6,6 +6,30 @@ namespace record {
 
 YuvFrame::~YuvFrame() {
   if (frame_) avi::Av().av_frame_free(&frame_);
+  if (sws_) avi::Av().sws_freeContext(sws_);
+}
+
+bool YuvFrame::FromDib(const image::Dib& pic) {
+  const auto& av = avi::Av();
+  const int w = frame_->width, h = frame_->height;
+  if (pic.width() < w || pic.height() < h || av.av_frame_make_writable(frame_) < 0) return false;
+  const AVPixelFormat format = pic.bits() == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
+  if (!sws_ || sws_format_ != format) {
+    if (sws_) av.sws_freeContext(sws_);
+    // Accurate rounding also keeps BGR off the unscaled fast path, which
+    // would make limited-range levels whatever the range asked.
+    sws_ = av.sws_getContext(w, h, format, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
+                             nullptr, nullptr);
+    if (!sws_) return false;
+    sws_format_ = format;
+    // The camera's full-range levels stay full range (as the JPEG path keeps them).
+    const int* bt601 = av.sws_getCoefficients(SWS_CS_ITU601);
+    av.sws_setColorspaceDetails(sws_, bt601, 1, bt601, 1, 0, 1 << 16, 1 << 16);
+  }
+  // Bottom-up rows: start at the top row and step back.
+  const uint8_t* src[1] = {pic.top_row(0)};
+  const int stride[1] = {-int(pic.stride())};
+  return av.sws_scale(sws_, src, stride, 0, h, frame_->data, frame_->linesize) == h;
 }
 
 bool YuvFrame::Allocate(int width, int height) {

@@ -26,6 +26,10 @@ record::RecorderSettings SettingsOf(const CameraConfig& c, const std::filesystem
   s.writer.kbytes_per_second = c.record.kbytes_per_second;
   s.writer.h264_preset = c.record.h264_preset;
   s.writer.h264_crf = c.record.h264_crf;
+  // The camera's view as its page shows it; the stamp in the viewer's style (a box unless transparent).
+  s.writer.view.rotate = c.rotate;
+  s.writer.view.mirror = c.mirror;
+  if (c.record.stamp) s.writer.view.stamp = c.stamp == Stamp::kTransparent ? 2 : 1;
   s.policy = {c.record.mode, std::chrono::seconds(c.record.segment_seconds),
               std::chrono::seconds(c.record.pre_seconds), std::chrono::seconds(c.record.post_seconds)};
   return s;

@@ -4,7 +4,6 @@
 // 10 snapshot   11 recording   12 clean-up.
 #include "session/pipeline.h"
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/image/jpeg.h"
 #include "platform/image/transform.h"
 #include "platform/sys/clock.h"
+#include "session/date_stamp.h"
 #include "session/motion.h"
 #include "session/recording_step.h"
 
@@ -48,10 +48,6 @@ void CountPicture(LiveVideo& video) {
   }
 }
 
-// Step 8. The text is clipped to its box, so of the bitmap of the picture's
-// size only the box (cut to the picture) is made, copied in from the
-// picture and back: the rest would come back unchanged. The box sits in the
-// bitmap's top-left corner and the text is drawn shifted by as much.
 // The part of the picture the stamp may change: from the box's top-left
 // corner (cut to the picture) to the picture's bottom-right.
 Rect StampArea(int32_t w, int32_t h) {
@@ -59,32 +55,23 @@ Rect StampArea(int32_t w, int32_t h) {
   return Rect{std::max(box.left, 0), std::max(box.top, 0), w, h};
 }
 
+// Step 8.
 void StampStep(LiveVideo& video, image::Dib& pic, gdi::Surface& bitmap) {
   const int32_t mode = video.DisplayDateMode.load();
   if (mode <= 0) return;
-  const int32_t w = pic.width(), h = pic.height();
-  const Rect box = StampBox(w, h);
-  const Rect area = StampArea(w, h);
-  if (!gdi::Surface::SizeOk(w, h) ||
-      !bitmap.CreateUncleared(area.right - area.left, area.bottom - area.top)) {
-    video.DisplayDateMode = 0;  // the host must set it again
-    return;
-  }
-  if (gdi::SetDIBitsPart(bitmap, pic.header(), pic.palette(), pic.pixels(), area) == 0) return;
-  const sys::LocalTime t = sys::GetLocalTime();
-  char text[64];
-  std::snprintf(text, sizeof text, kStampFormat, t.year, t.month, t.day, t.hour, t.minute, t.second);
-  bitmap.bk_mode = mode == 2 ? gdi::TRANSPARENT : gdi::OPAQUE;
-  if (box.left >= 0 && box.top >= 0 && box.right >= 0 && box.bottom >= 0) {
-    const Rect shifted{box.left - area.left, box.top - area.top, box.right - area.left,
-                       box.bottom - area.top};
-    gdi::DrawText(bitmap, text, shifted, gdi::DT_CENTER | gdi::DT_VCENTER);
-  }
-  if (gdi::GetDIBitsPart(bitmap, pic.header(), pic.palette(), pic.pixels(), area) == 0) {
-    for (int i = 0; i < 3; ++i) {
-      if (i) sys::Sleep(100);
-      gdi::MessageBeep(0xFFFFFFFF);
-    }
+  switch (DrawDateStamp(pic, mode, sys::GetLocalTime(), bitmap)) {
+    case StampOutcome::kNoSurface:
+      video.DisplayDateMode = 0;  // the host must set it again
+      return;
+    case StampOutcome::kNotCopiedBack:
+      for (int i = 0; i < 3; ++i) {
+        if (i) sys::Sleep(100);
+        gdi::MessageBeep(0xFFFFFFFF);
+      }
+      return;
+    case StampOutcome::kDrawn:
+    case StampOutcome::kNotCopiedIn:
+      return;
   }
 }
 
@@ -200,21 +187,7 @@ void RunPicturePipeline(PipelineParts& p, const uint8_t* jpeg, size_t len, Pipel
     if (pic.Allocate(info.width, info.height, info.bits) != image::Status::kOk) break;
     if (image::DecodeJpeg(jpeg, len, info, pic) != image::Status::kOk) break;
 
-    // 5 and 6. A rotation by a multiple of 90 degrees takes the mirror into
-    // the same pass; otherwise the mirror works in place afterwards.
-    const bool mirror = p.video.Mirror.load() == 1;
-    bool mirrored = false;
-    if (const int32_t angle = p.video.RotateAngle.load(); angle != 0) {
-      int32_t tw, th;
-      image::RotationTargetSize(angle, pic.width(), pic.height(), &tw, &th);
-      if (s.rotated.Allocate(tw, th, pic.bits()) == image::Status::kOk &&
-          image::RotateMirror(angle, mirror, pic, s.rotated) == image::Status::kOk) {
-        image::CopyPalette(pic, s.rotated);
-        pic.Swap(s.rotated);
-        mirrored = mirror;
-      }
-    }
-    if (mirror && !mirrored) image::Mirror(pic);
+    image::TurnAndMirror(p.video.RotateAngle.load(), p.video.Mirror.load() == 1, pic, s.rotated);  // 5, 6
 
     bool hand_over = false;
     const bool show = MotionStep(p, pic, p.clock->TickCount(), &hand_over);  // 7

@@ -57,8 +57,10 @@ namespace avi {
   X(avformat, avio_flush)                     \
   X(avformat, avio_seek)                      \
   X(swscale, sws_freeContext)                 \
+  X(swscale, sws_getCoefficients)             \
   X(swscale, sws_getContext)                  \
-  X(swscale, sws_scale)
+  X(swscale, sws_scale)                       \
+  X(swscale, sws_setColorspaceDetails)
 
 struct AvLibrary {
 #define TAVIK_AV_MEMBER(lib, name) decltype(&::name) name = nullptr;

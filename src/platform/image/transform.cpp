@@ -96,7 +96,8 @@ __attribute__((target("ssse3"))) void QuarterTurn3Ssse3(const Dib& s, Dib& t) {
     const uint8_t* sp = s.row(0) + size_t(x) * 3;
     for (int32_t r = 0; r < rq; r += 4, sp += 4 * sstride) {
       const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)), spread);
-      const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + sstride)), spread);
+      const __m128i b =
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + sstride)), spread);
       const __m128i c =
           _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 2 * sstride)), spread);
       const __m128i d =
@@ -296,6 +297,23 @@ Status Resize(const Dib& s, Dib& t) {
     prev_row = dp;
   }
   return Status::kOk;
+}
+
+void TurnAndMirror(int32_t angle, bool mirror, Dib& pic, Dib& scratch) {
+  // A turn by a multiple of 90 degrees takes the mirror into the same pass;
+  // otherwise the mirror works in place afterwards.
+  bool mirrored = false;
+  if (angle != 0) {
+    int32_t tw, th;
+    RotationTargetSize(angle, pic.width(), pic.height(), &tw, &th);
+    if (scratch.Allocate(tw, th, pic.bits()) == Status::kOk &&
+        RotateMirror(angle, mirror, pic, scratch) == Status::kOk) {
+      CopyPalette(pic, scratch);
+      pic.Swap(scratch);
+      mirrored = mirror;
+    }
+  }
+  if (mirror && !mirrored) Mirror(pic);
 }
 
 }  // namespace image

@@ -34,6 +34,12 @@ Status RotateMirror(int32_t angle, bool mirror, const Dib& source, Dib& target);
 // Mirrors the image left to right, in place.
 void Mirror(Dib& dib);
 
+// The picture pipeline's turn and mirror of `picture`, in place: turned by
+// `angle` (RotationTargetSize) through `scratch`, which then holds the old
+// pixels, and mirrored. A turn whose target cannot be made leaves the
+// picture unturned; the mirror is applied all the same.
+void TurnAndMirror(int32_t angle, bool mirror, Dib& picture, Dib& scratch);
+
 // Scales `source` to `target`'s size by repeating or dropping pixels. Same
 // bits per pixel required (kMismatch otherwise).
 Status Resize(const Dib& source, Dib& target);
