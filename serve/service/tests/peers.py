@@ -8,6 +8,7 @@ import json
 import os
 import shutil
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -35,13 +36,19 @@ def wait_until(condition, timeout=15, what="the condition"):
 
 
 class Broker:
-    def __init__(self):
+    """mosquitto on a free loopback port; with `tls` (a TestCa), its listener
+    speaks TLS only, with that CA's server certificate."""
+
+    def __init__(self, tls=None):
         self.dir = tempfile.mkdtemp(prefix="tavik-mqtt-")
+        self.tls = tls
         for _ in range(5):
             self.port = free_port()
             conf = os.path.join(self.dir, "mosquitto.conf")
             with open(conf, "w") as f:
                 f.write(f"listener {self.port} 127.0.0.1\nallow_anonymous true\npersistence false\n")
+                if tls:
+                    f.write(f"cafile {tls.ca}\ncertfile {tls.cert}\nkeyfile {tls.key}\n")
             self.proc = subprocess.Popen(["mosquitto", "-c", conf], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 wait_until(lambda: self._listens(), 3, "mosquitto")
@@ -55,9 +62,12 @@ class Broker:
         with socket.socket() as s:
             return s.connect_ex(("127.0.0.1", self.port)) == 0
 
+    def client_args(self):
+        """mosquitto_pub / mosquitto_sub's arguments to reach this broker."""
+        return ["-h", "127.0.0.1", "-p", str(self.port)] + (["--cafile", self.tls.ca] if self.tls else [])
+
     def publish(self, topic, payload):
-        subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(self.port), "-t", topic, "-m", payload],
-                       check=True, timeout=10)
+        subprocess.run(["mosquitto_pub"] + self.client_args() + ["-t", topic, "-m", payload], check=True, timeout=10)
 
     def stop(self):
         self.proc.terminate()
@@ -69,8 +79,8 @@ class Subscriber:
     """mosquitto_sub on '#': every message as (retained, topic, payload bytes)."""
 
     def __init__(self, broker):
-        self.proc = subprocess.Popen(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(broker.port), "-t", "#",
-                                      "-F", "%r|%t|%x"], stdout=subprocess.PIPE, text=True)
+        self.proc = subprocess.Popen(["mosquitto_sub"] + broker.client_args() + ["-t", "#", "-F", "%r|%t|%x"],
+                                     stdout=subprocess.PIPE, text=True)
         self.messages = []
         self.lock = threading.Lock()
         threading.Thread(target=self._read, daemon=True).start()
@@ -162,9 +172,10 @@ class Serve:
 
 
 class HookReceiver:
-    """An HTTP server that takes POSTs and keeps their JSON bodies."""
+    """An HTTP server that takes POSTs and keeps their JSON bodies; with `tls`
+    (a TestCa), an https server with that CA's certificate."""
 
-    def __init__(self):
+    def __init__(self, tls=None):
         received = self.received = []
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -178,6 +189,10 @@ class HookReceiver:
                 pass
 
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        if tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(tls.cert, tls.key)
+            self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
         self.port = self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
@@ -226,6 +241,10 @@ class TestCa:
         run("openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile server.ext "
             "-out server.pem")
         self.ca, self.cert, self.key = (os.path.join(self.dir, n) for n in ("ca.pem", "server.pem", "server.key"))
+        # Readable by a broker started as root, which drops to a user of its own (test keys only).
+        os.chmod(self.dir, 0o755)
+        for path in (self.ca, self.cert, self.key):
+            os.chmod(path, 0o644)
 
     def remove(self):
         shutil.rmtree(self.dir, ignore_errors=True)

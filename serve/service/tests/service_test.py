@@ -208,6 +208,47 @@ class Mail(unittest.TestCase):
             ca.remove()
 
 
+class Tls(unittest.TestCase):
+    """The broker and the hooks over TLS, each checked against the CA of the
+    configuration: a peer whose certificate another CA signed gets nothing."""
+
+    def test_mqtt_and_hooks_over_tls_refuse_a_peer_the_ca_did_not_sign(self):
+        ca, other = TestCa(), TestCa()
+        broker, stranger = Broker(tls=ca), Broker(tls=other)
+        sub, stranger_sub = Subscriber(broker), Subscriber(stranger)
+        hook, stranger_hook = HookReceiver(tls=ca), HookReceiver(tls=other)
+        cam = Camsim(ARGS.camsim, "http", CAMERA_PASSWORD)
+        hooks = (f'[[hook]]\nurl = "https://127.0.0.1:{hook.port}/events"\nca_file = "{ca.ca}"\n\n'
+                 f'[[hook]]\nurl = "https://127.0.0.1:{stranger_hook.port}/events"\nca_file = "{ca.ca}"\n'
+                 f'retries = 0\n\n')
+        mqtt = '[mqtt]\nhost = "127.0.0.1"\nport = {}\ntls = true\nca_file = "' + ca.ca + '"\n\n'
+        serve = Serve(ARGS.tavik, mqtt.format(broker.port) + hooks + camera("door", cam), ENV)
+        refused = Serve(ARGS.tavik, mqtt.format(stranger.port) + camera("door", cam), ENV)
+        try:
+            sub.wait_for("tavik/status", b"online")
+            sub.wait_for("tavik/door/connected", b"ON")
+            wait_until(lambda: any(b["kind"] == "connection" for _, _, b in hook.received), 15,
+                       "the connection event at the https hook")
+            wait_until(lambda: "given up" in serve.log_text(), 15, "the refused hook in the log")
+            wait_until(lambda: "certificate verify failed" in refused.log_text(), 15, "the refused broker in the log")
+            self.assertEqual(stranger_hook.received, [])
+            self.assertIsNone(stranger_sub.last("tavik/status"))
+            self.assertIn(f"127.0.0.1:{stranger_hook.port}", [line for line in serve.log_text().splitlines()
+                                                            if "given up" in line][0])
+            self.assertEqual(serve.stop(), 0)
+            self.assertEqual(refused.stop(), 0)
+        finally:
+            for s in (serve, refused):
+                if s.proc.poll() is None:
+                    s.kill()
+                s.remove()
+            for peer in (sub, stranger_sub, broker, stranger, hook, stranger_hook):
+                peer.stop()
+            cam.stop()
+            ca.remove()
+            other.remove()
+
+
 class Browser(unittest.TestCase):
     def test_an_mp4_recording_plays_in_the_page(self):
         from tavik_browser import Browser as Chromium
