@@ -1,8 +1,10 @@
 #include "serve/app/demo.h"
 
 #include <sodium.h>
+#include <stdlib.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "camsim/camsim.h"
 #include "serve/auth/password_hash.h"
@@ -28,6 +30,9 @@ struct DemoCameras::Cameras {
 };
 
 DemoCameras::DemoCameras() : cams_(std::make_unique<Cameras>()) {
+  std::string dir = (std::filesystem::temp_directory_path() / "tavik-demo-XXXXXX").string();
+  if (!mkdtemp(dir.data())) throw std::runtime_error("cannot make a data folder for the demo in " + dir);
+  data_dir_ = dir;
   password_ = ReadablePassword();
   camera_password_ = ReadablePassword().substr(0, 8);  // cameras keep 8 characters
   camsim::VideoOptions video;
@@ -54,14 +59,20 @@ DemoCameras::DemoCameras() : cams_(std::make_unique<Cameras>()) {
   cams_->tcp = std::make_unique<camsim::TcpCamera>(cams_->yard, to);
 }
 
-DemoCameras::~DemoCameras() = default;
+DemoCameras::~DemoCameras() {
+  std::error_code ec;
+  std::filesystem::remove_all(data_dir_, ec);
+}
 
 Config DemoCameras::MakeConfig(const std::string& listen) const {
   Config c;
   c.file = "(demo)";
   c.server.listen = listen;
   c.server.users.push_back({"demo", auth::HashPassword(password_)});
-  c.server.data_dir = std::filesystem::temp_directory_path() / "tavik-demo";
+  c.server.data_dir = data_dir_;
+  // Enough for a few minutes of the demo's recordings; the oldest go first.
+  c.server.storage.max_bytes = uint64_t(64) << 20;
+  c.server.storage.max_age_days = 1;
   CameraConfig door;
   door.id = "door";
   door.name = "Front door (HTTP)";
@@ -74,6 +85,13 @@ Config DemoCameras::MakeConfig(const std::string& listen) const {
   yard.name = "Yard (TCP mode)";
   yard.host = "127.0.0.1:" + std::to_string(cams_->tcp->port());
   yard.mode = CameraMode::kTcp;
+  // The door records what moves, in segments the page plays.
+  door.record.mode = record::RecordMode::kMotion;
+  door.record.format = record::SegmentFormat::kMp4H264;
+  door.record.segment_seconds = 10;
+  door.record.pre_seconds = 2;
+  door.record.post_seconds = 5;
+  door.record.stamp = true;
   c.cameras = {door, yard};
   return c;
 }

@@ -139,7 +139,10 @@ int RunServeCommand(int argc, char** argv) {
   auto ep = app->endpoint();
   std::string url = "http://" + ep.address().to_string() + ":" + std::to_string(ep.port()) + "/";
   if (demo) {
-    std::printf("tavik serve --demo: two simulated cameras (HTTP and TCP mode)\n");
+    std::printf(
+        "tavik serve --demo: two simulated cameras (HTTP and TCP mode); the front door records its "
+        "motion into %s (removed at exit)\n",
+        demo->data_dir().c_str());
     std::printf("open %s and log in as demo / %s\n", url.c_str(), demo->password().c_str());
   } else {
     std::printf("tavik serve: %s\n", url.c_str());

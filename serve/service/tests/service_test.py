@@ -17,8 +17,8 @@ import time
 import unittest
 import warnings
 
-from peers import (Broker, Camsim, HookReceiver, Serve, SilentHook, Subscriber, TestCa, decode_errors, packets,
-                   wait_until)
+from peers import (Broker, Camsim, HookReceiver, Serve, SilentHook, Subscriber, TestCa, _read_line, decode_errors,
+                   packets, wait_until)
 
 CAMERA_PASSWORD = "campw42"
 ENV = {"TAVIK_TEST_CAMERA_PW": CAMERA_PASSWORD}
@@ -247,6 +247,32 @@ class Tls(unittest.TestCase):
             cam.stop()
             ca.remove()
             other.remove()
+
+
+class Demo(unittest.TestCase):
+    def test_the_demo_records_its_door_and_cleans_up(self):
+        import base64
+        import re
+        import urllib.request
+        proc = subprocess.Popen([ARGS.tavik, "serve", "--demo", "--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+        try:
+            data = _read_line(proc, r"records its motion into (\S+) ").group(1)
+            m = _read_line(proc, r"open (http://\S+) and log in as (\S+) / (\S+)")
+            auth = "Basic " + base64.b64encode(f"{m.group(2)}:{m.group(3)}".encode()).decode()
+
+            def listed():
+                req = urllib.request.Request(m.group(1) + "api/recordings", headers={"Authorization": auth})
+                with urllib.request.urlopen(req, timeout=5) as r:
+                    return json.loads(r.read())
+            segment = wait_until(listed, 25, "a recording of the demo's door")[0]
+            self.assertEqual((segment["camera"], segment["format"]), ("door", "mp4-h264"))
+            self.assertTrue(os.path.isdir(data))
+        finally:
+            proc.terminate()
+            self.assertEqual(proc.wait(30), 0)
+            proc.stdout.close()
+        self.assertFalse(os.path.exists(data), "the demo's data folder goes at exit")
 
 
 class Browser(unittest.TestCase):

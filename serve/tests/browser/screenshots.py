@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Screenshots of a running tavik serve for a person to look at: the grid
-(OUT.png), a camera's page, its administration and the login form, on a
-desktop-sized and a phone-sized window.
+(OUT.png), a camera's page, its administration, the recordings and the
+login form, on a desktop-sized and a phone-sized window.
 
   screenshots.py URL USER PASSWORD OUT.png [CAMERA_ID]
 """
@@ -31,6 +31,14 @@ def main():
                     b.driver.get(f"{base}/{page}")
                     time.sleep(2.5)
                     b.shot(f"{stem}-{name}{suffix}.png")
+            # The recordings, once a segment is closed (the demo's door records its motion).
+            b.driver.get(f"{base}/#/recordings")
+            try:
+                b.css("#recordings tr td", timeout=25)
+            except Exception:
+                print("screenshots: no recording listed yet", file=sys.stderr)
+            time.sleep(1)
+            b.shot(f"{stem}-recordings{suffix}.png")
 
 
 if __name__ == "__main__":
