@@ -1,22 +1,25 @@
-// A picture connection whose camera side is a fixed byte string, delivered
+// A camera connection whose camera side is a fixed byte string, delivered
 // in segments of sizes given by the harness (cycled): what a TCP camera sends
 // and how the network cuts it. Sends are kept for the harness to look at.
+// One template over the two link interfaces the TCP exchanges run on.
 #pragma once
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "camera/tcp_link.h"
 #include "session/picture_protocol.h"
 
 namespace fuzz {
 
-class ByteLink : public session::picture_protocol::PictureLink {
+template <class Link>
+class BasicByteLink : public Link {
  public:
-  ByteLink(std::string camera, std::vector<size_t> segments)
+  BasicByteLink(std::string camera, std::vector<size_t> segments)
       : camera_(std::move(camera)), segments_(std::move(segments)) {}
 
-  void ClearReceive() override {}  // the camera answers only after each request
   bool Send(std::span<const uint8_t> bytes) override {
     sent_.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return true;
@@ -39,6 +42,8 @@ class ByteLink : public session::picture_protocol::PictureLink {
   }
 
   bool drained() const { return at_ == camera_.size(); }
+  size_t read() const { return at_; }  // camera bytes taken so far
+  const std::string& camera() const { return camera_; }
   const std::vector<std::string>& sent() const { return sent_; }
 
  private:
@@ -47,5 +52,15 @@ class ByteLink : public session::picture_protocol::PictureLink {
   size_t next_ = 0, at_ = 0;
   std::vector<std::string> sent_;
 };
+
+// The picture connection of the TCP picture protocol.
+class ByteLink : public BasicByteLink<session::picture_protocol::PictureLink> {
+ public:
+  using BasicByteLink::BasicByteLink;
+  void ClearReceive() override {}  // the camera answers only after each request
+};
+
+// The real-time connection of a TCP-mode camera.
+using TcpByteLink = BasicByteLink<camera::TcpLink>;
 
 }  // namespace fuzz
