@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "camera/device_datagram.h"
 #include "camsim/camsim.h"
+#include "camsim/datagram_camera.h"
+#include "camsim/datagram_config.h"
 #include "serve/auth/password_hash.h"
 
 namespace serve {
@@ -24,9 +27,16 @@ std::string ReadablePassword() {
 }  // namespace
 
 struct DemoCameras::Cameras {
+  ~Cameras() {
+    if (datagrams) datagrams->Stop();  // its thread calls the command handlers
+  }
   std::shared_ptr<camsim::CameraState> door, yard;
   std::unique_ptr<camsim::HttpCamera> http;
   std::unique_ptr<camsim::TcpCamera> tcp;
+  // The TCP-mode camera's datagram side (search, clock, device commands,
+  // configuration), on a port of its own.
+  std::unique_ptr<camsim::DatagramCamera> datagrams;
+  std::unique_ptr<camsim::DatagramConfig> datagram_commands;
 };
 
 DemoCameras::DemoCameras() : cams_(std::make_unique<Cameras>()) {
@@ -57,6 +67,14 @@ DemoCameras::DemoCameras() : cams_(std::make_unique<Cameras>()) {
   camsim::TcpOptions to;
   to.video = video;
   cams_->tcp = std::make_unique<camsim::TcpCamera>(cams_->yard, to);
+  camsim::DatagramCamera::Options datagrams;
+  datagrams.bind_address = "127.0.0.1";
+  datagrams.port = 0;
+  cams_->datagrams = std::make_unique<camsim::DatagramCamera>(*cams_->yard, datagrams);
+  cams_->datagram_commands = std::make_unique<camsim::DatagramConfig>(*cams_->datagrams, *cams_->yard);
+  // The process holds only the demo's cameras: their datagrams go to that
+  // port instead of the cameras' 62976.
+  if (cams_->datagrams->Start()) camera::SetCameraDatagramPort(cams_->datagrams->port());
 }
 
 DemoCameras::~DemoCameras() {

@@ -43,6 +43,16 @@ Camera::Impl::~Impl() {
 
 Status Camera::Impl::RequireOpen() const { return open.load() ? Status() : internal::NotOpen(); }
 
+Status Camera::Impl::RequireOpenForDatagrams() {
+  if (Status s = RequireOpen(); !s.ok()) return s;
+  if (mac_known || control->conn.TCPMode.load() != 0) return Status();
+  if (Status s = internal::CallMember(*control, &CGif89a3::ProbeCamera, "the camera did not say who it is");
+      !s.ok())
+    return s;
+  mac_known = true;
+  return Status();
+}
+
 Status Camera::Impl::StartPlayLocked() {
   if (control->video.m_nPlayState.load() == 5) return Status();
   watch->Playing();
@@ -129,6 +139,7 @@ Status Camera::Open(const Target& target) {
   d.StopLocked();
   d.open = false;
   d.config_read = false;
+  d.mac_known = false;
   CGif89a3& c = *d.control;
   {
     // A TCP-mode camera's real-time connection stays open between calls:

@@ -56,7 +56,7 @@ Status RequireConfig(const Camera::Impl& d) {
 
 Status Camera::ReadConfig() {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
-  if (Status s = impl_->RequireOpen(); !s.ok()) return s;
+  if (Status s = impl_->RequireOpenForDatagrams(); !s.ok()) return s;
   if (Status s = internal::CallMember(*impl_->control, &CGif89a3::GetConfig,
                                       "the camera did not give its configuration");
       !s.ok())
@@ -113,6 +113,7 @@ Status Camera::SetConfigValue(std::string_view name, const ConfigValue& value) {
 Status Camera::WriteConfig() {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
   if (Status s = RequireConfig(*impl_); !s.ok()) return s;
+  if (Status s = impl_->RequireOpenForDatagrams(); !s.ok()) return s;
   CGif89a3& c = *impl_->control;
   internal::Operation op(c);
   LONG r = 0;

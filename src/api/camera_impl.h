@@ -27,10 +27,17 @@ struct Camera::Impl {
   Status StartPlayLocked();
   void StopLocked();
   Status RequireOpen() const;
+  // An open camera, ready for the commands that a TCP-mode camera takes by
+  // datagram (clock, device commands, configuration): those name the camera
+  // by its MAC, which only the camera's answer to a search tells (the probe
+  // of Open learns the kind, not the MAC). The search is made once per Open,
+  // before the first such command.
+  Status RequireOpenForDatagrams();
 
   std::mutex call_mu;
   std::atomic<bool> open{false};
   bool config_read = false;
+  bool mac_known = false;  // the TCP-mode camera's MAC was learned since Open
   // StartRecording started the video, so StopRecording stops it again.
   bool recording_started_play = false;
   int32_t motion_mode_before_recording = 0;

@@ -35,6 +35,7 @@ Result<DeviceInfo> Camera::Probe() {
   if (Status s = internal::CallMember(c, &CGif89a3::ProbeCamera, "the camera did not give its device record");
       !s.ok())
     return s;
+  if (c.conn.TCPMode.load() == 0) impl_->mac_known = true;  // the search answer carried it
   return internal::ReadFoundDevice(c, -1);
 }
 
@@ -77,7 +78,7 @@ Status Camera::SetOutput(int output, bool on) {
 
 Result<local_seconds> Camera::ReadClock() {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
-  if (Status s = impl_->RequireOpen(); !s.ok()) return s;
+  if (Status s = impl_->RequireOpenForDatagrams(); !s.ok()) return s;
   CGif89a3& c = *impl_->control;
   Operation op(c);
   SHORT sec = 0, min = 0, hour = 0, date = 0, mon = 0, day = 0, yr = 0;
@@ -96,13 +97,13 @@ Result<local_seconds> Camera::ReadClock() {
 
 Status Camera::SetClock(local_seconds t) {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
-  if (Status s = impl_->RequireOpen(); !s.ok()) return s;
   const local_days d = floor<days>(t);
   const year_month_day ymd{d};
   const hh_mm_ss<seconds> hms{t - d};
   const int y = int(ymd.year());
   if (y < 0 || !IsShort(y))
     return internal::InvalidArgument("the camera's clock cannot hold the year " + std::to_string(y));
+  if (Status s = impl_->RequireOpenForDatagrams(); !s.ok()) return s;
   CGif89a3& c = *impl_->control;
   Operation op(c);
   LONG r = 0;
@@ -120,7 +121,7 @@ namespace {
 // A command that answers -1 for done.
 Status Command(Camera::Impl& d, HRESULT (CGif89a3::*member)(LONG*), const char* what) {
   std::lock_guard<std::mutex> lock(d.call_mu);
-  if (Status s = d.RequireOpen(); !s.ok()) return s;
+  if (Status s = d.RequireOpenForDatagrams(); !s.ok()) return s;
   return internal::CallMember(*d.control, member, std::string("the camera did not ") + what);
 }
 
@@ -136,7 +137,7 @@ Status Camera::SetImageConfig(const ImageConfig& k) {
        {k.resolution, k.compression, k.frame_rate, k.brightness, k.contrast, k.hue, k.light_frequency})
     if (!IsShort(v)) return internal::InvalidArgument("image settings are 16-bit numbers (-32768 to 32767)");
   std::lock_guard<std::mutex> lock(impl_->call_mu);
-  if (Status s = impl_->RequireOpen(); !s.ok()) return s;
+  if (Status s = impl_->RequireOpenForDatagrams(); !s.ok()) return s;
   CGif89a3& c = *impl_->control;
   Operation op(c);
   LONG r = 0;
@@ -148,7 +149,7 @@ Status Camera::SetImageConfig(const ImageConfig& k) {
 
 Result<bool> Camera::RequiresLogin() {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
-  if (Status s = impl_->RequireOpen(); !s.ok()) return s;
+  if (Status s = impl_->RequireOpenForDatagrams(); !s.ok()) return s;
   CGif89a3& c = *impl_->control;
   Operation op(c);
   LONG r = 0;
@@ -160,7 +161,7 @@ Result<bool> Camera::RequiresLogin() {
 
 Result<bool> Camera::CheckPassword(const std::string& user, const std::string& password) {
   std::lock_guard<std::mutex> lock(impl_->call_mu);
-  if (Status s = impl_->RequireOpen(); !s.ok()) return s;
+  if (Status s = impl_->RequireOpenForDatagrams(); !s.ok()) return s;
   CGif89a3& c = *impl_->control;
   // The credential cache would be checked instead of the new pair.
   internal::PutText(c, &CGif89a3::put_DeviceSerialNo, "");
