@@ -151,7 +151,12 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
       turn += r->cpu_seconds();
       // A feed that fell behind (a loaded machine) may bring pictures faster than the time line takes.
       const record::RecorderCounters k = r->counters();
-      if (k.written + k.skipped != uint64_t(n)) std::fprintf(stderr, "pictures were lost\n"), std::exit(1);
+      if (k.written + k.skipped != uint64_t(n)) {
+        std::fprintf(stderr, "pictures were lost: %ju written, %ju skipped, %ju dropped of %d\n",
+                     uintmax_t(k.written), uintmax_t(k.skipped), uintmax_t(k.dropped), n);
+        fs::remove_all(dir);
+        std::exit(1);
+      }
     }
     if (feeding) *feeding = feed, *turns = turn;
     return Cpu(RUSAGE_SELF) - cpu0;
