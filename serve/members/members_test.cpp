@@ -108,6 +108,27 @@ TEST(ServeMembers, AnswersAreTheShellsJsonWithSecretsMasked) {
   plain.params = {com::Variant::Str(u"SysName"), com::Variant::Str(u"door")};
   MaskSecrets(*by_name, plain);
   EXPECT_NE(control::InvokeResultJson(*by_name, plain).find("\"door\""), std::string::npos);
+
+  // A 4XX command's answer, by the command's number: the user ID and
+  // password pair (46) is masked, whatever type the number came as; the
+  // other answers are the camera's data as it gave them.
+  const control::Member* q4xx = control::FindMember("GetQ4xxValue", control::Kind::kMethod);
+  struct Q4xx {
+    com::Variant command;
+    bool masked;
+  } cases[] = {{com::Variant::I4(46), true},
+               {com::Variant::I2(46), true},
+               {com::Variant::I4(45), false},
+               {com::Variant::I4(83), false},
+               {com::Variant::I4(12), false}};
+  for (const Q4xx& c : cases) {
+    control::InvokeResult a;
+    a.params = {c.command, com::Variant::Str(u"admin pw1234")};
+    MaskSecrets(*q4xx, a);
+    const std::string answer = control::InvokeResultJson(*q4xx, a);
+    EXPECT_EQ(answer.find("pw1234") == std::string::npos, c.masked) << answer;
+    EXPECT_EQ(answer.find(kMasked) != std::string::npos, c.masked) << answer;
+  }
 }
 
 TEST(ServeMembers, FileNamesStayInTheCamerasFolderAndTheHostKeepsItsWindow) {

@@ -1,6 +1,8 @@
 #include "serve/members/secrets.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/com/bstr.h"
@@ -21,9 +23,26 @@ constexpr SecretOutput kSecretOutputs[] = {
     {"GetUser", "psPassword"},   // a camera user's password
 };
 
+// The 4XX command whose data is the camera's user ID and password pair: an
+// answer to it through GetQ4xxValue would be that pair. (Its check, 45,
+// answers only whether a pair matches; no other command of the series is
+// known to carry a secret.)
+constexpr int32_t k4xxIdPasswordCommand = 46;
+
 std::string Text(const VARIANT& v) {
   if (v.vt != VT_BSTR || !v.bstrVal) return "";
   return com::Utf16ToUtf8(std::u16string_view(v.bstrVal, SysStringLen(v.bstrVal)));
+}
+
+std::optional<int32_t> Number(const VARIANT& v) {
+  switch (v.vt) {
+    case VT_I2:
+      return v.iVal;
+    case VT_I4:
+      return v.lVal;
+    default:
+      return std::nullopt;
+  }
 }
 
 void Mask(com::Variant& v) {
@@ -51,6 +70,10 @@ void MaskSecrets(const control::Member& m, control::InvokeResult& r) {
     for (const SecretOutput& s : kSecretOutputs)
       if (!std::strcmp(m.name, s.member) && !std::strcmp(p.name, s.param)) Mask(r.params[k]);
   }
+  // A 4XX command's answer by its number, the first argument.
+  if (!std::strcmp(m.name, "GetQ4xxValue") && r.params.size() >= 2 &&
+      Number(r.params[0].get()) == k4xxIdPasswordCommand)
+    Mask(r.params[1]);
   // The configuration block's values by name: the name is the first argument.
   bool by_name = !std::strcmp(m.name, "GetConfigValueBSTR") || !std::strcmp(m.name, "GetConfigValue");
   if (by_name && !r.params.empty() && IsSecretConfigName(Text(r.params[0].get())))

@@ -1,6 +1,7 @@
 // Secrets never leave the process: the members that hand out the camera
 // password, the mail password, the cached credential, a camera user's
-// password or a password of the configuration block answer "********"
+// password, a password of the configuration block or the 4XX series' user
+// ID and password pair answer "********"
 // through the web host (an empty one stays empty, so a person still sees
 // that none is set).
 #pragma once
