@@ -69,6 +69,10 @@ struct ViewSettings {
   bool motion_detection = false;            // kMotion events
   int motion_sensitivity = 5;
   int preview_width = 320, preview_height = 240;  // the control's window
+  // Whether anything shows the control's window (an in-tree viewer that
+  // presents it). false skips scaling each picture into it; every other
+  // step (OnDisplayed, motion, stamp, recording, snapshots) stays the same.
+  bool present = true;
 };
 
 struct RealTime {

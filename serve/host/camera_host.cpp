@@ -19,6 +19,7 @@ tavik::ViewSettings ViewOf(const CameraConfig& c) {
   v.motion_sensitivity = c.sensitivity;
   v.preview_width = c.preview_width;
   v.preview_height = c.preview_height;
+  v.present = false;  // the web host shows the pictures it is handed, never the control's window
   return v;
 }
 

@@ -182,6 +182,7 @@ void Camera::SetView(const ViewSettings& v) {
       v.preview_width != c.video.PreviewWidth.load() || v.preview_height != c.video.PreviewHeight.load();
   c.put_PreviewWidth(v.preview_width);
   c.put_PreviewHeight(v.preview_height);
+  c.video.presented = v.present;
   if (resized && v.preview_width > 0 && v.preview_height > 0)
     if (auto surface = gdi::FindWindowSurface(impl_->control_window))
       surface->Resize(v.preview_width, v.preview_height);
@@ -197,6 +198,7 @@ ViewSettings Camera::view() const {
   out.motion_sensitivity = impl_->control->motion.MotionSensitivity.load();
   out.preview_width = v.PreviewWidth.load();
   out.preview_height = v.PreviewHeight.load();
+  out.present = v.presented.load();
   return out;
 }
 

@@ -79,6 +79,7 @@ void StampStep(LiveVideo& video, image::Dib& pic, gdi::Surface& bitmap) {
 // the window's top-left and clipped to it. Scaling goes straight into the
 // window's pixels, so only the visible part is computed.
 void DisplayStep(LiveVideo& video, win::HWND hwnd, const image::Dib& pic) {
+  if (!video.presented.load(std::memory_order_relaxed)) return;  // nobody would see it
   const int32_t pw = video.PreviewWidth.load(), ph = video.PreviewHeight.load();
   if (pw <= 0 || ph <= 0) return;  // the display image cannot be made
   if (uint64_t(DibStride(pw, pic.bits())) * uint64_t(ph) > image::Dib::kMaxBytes) return;

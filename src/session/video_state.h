@@ -36,6 +36,11 @@ struct LiveVideo {
   StreamWorkers workers;
   // Optional watcher of the pictures and the connection (stream_observer.h).
   std::atomic<StreamObserver*> observer{nullptr};
+  // Whether anyone presents the control's window. A host that never shows
+  // it (the public API's headless surface in a web host) clears it, and the
+  // pipeline leaves out the one step nobody would see: scaling the picture
+  // into the window. Not an automation property; the control sets it to 1.
+  std::atomic<bool> presented{true};
 };
 
 // Picture buffers, allocated once with the session. `mu` guards the bytes and

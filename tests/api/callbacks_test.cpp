@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "api/automation.h"
 #include "camera_fixture.h"
+#include "platform/gdi/window_surface.h"
 #include "platform/image/dib.h"
 #include "platform/image/jpeg.h"
 
@@ -122,6 +124,54 @@ TEST(ApiCallbacks, TheDisplayedPictureIsTurnedAndMirroredAsTheViewSays) {
     const uint8_t* want = plain.at(k, 0);
     EXPECT_EQ(std::memcmp(clockwise ? turned.at(119, k) : turned.at(0, 159 - k), want, 3), 0) << k;
   }
+  std::filesystem::remove(still);
+}
+
+// A window nobody presents is not drawn into; what the Camera hands out
+// (the displayed picture, both snapshots, the recording) stays the same.
+TEST(ApiCallbacks, AWindowNobodyPresentsIsNotDrawnAndNothingElseChanges) {
+  const std::string still = apitest::StillPicture(160, 120);
+  SimCamera sim(Kind::kHttp, {}, {.fps = 25, .jpeg_files = {still}});
+  const std::filesystem::path dir = testing::TempDir() + "api_present_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  struct Seen {
+    uint64_t drawn = 0;  // pictures drawn into the Camera's window surface
+    std::vector<uint8_t> displayed, snapshot, raw;
+    uint64_t recorded = 0;
+  };
+  auto run = [&](bool present) {
+    Seen seen;
+    tavik::Camera cam;
+    EXPECT_TRUE(cam.Open(sim.target()).ok());
+    cam.SetView({.rotate = 90, .motion_detection = true, .present = present});
+    EXPECT_EQ(cam.view().present, present);
+    std::mutex mu;
+    cam.OnDisplayed([&](const tavik::Frame& f) {
+      std::lock_guard<std::mutex> lock(mu);
+      if (seen.displayed.empty()) seen.displayed.assign(f.pixels.begin(), f.pixels.end());
+    });
+    std::shared_ptr<gdi::WindowSurface> surface;
+    tavik::internal::WithControl(cam, [&](CGif89a3& c) { surface = gdi::FindWindowSurface(c.Window()); });
+    const uint64_t before = surface ? surface->frame() : 0;
+    EXPECT_TRUE(cam.StartRecording(dir / (present ? "shown.avi" : "unshown.avi")).ok());
+    EXPECT_TRUE(Eventually([&] { return cam.recording().frames_written >= 5; }));
+    seen.snapshot = cam.Snapshot().value_or(std::vector<uint8_t>());
+    seen.raw = cam.Snapshot({.raw = true}).value_or(std::vector<uint8_t>());
+    seen.recorded = cam.StopRecording().value_or(tavik::RecordingInfo()).frames_written;
+    seen.drawn = surface ? surface->frame() - before : 0;
+    cam.OnDisplayed(nullptr);
+    return seen;
+  };
+  const Seen shown = run(true), unshown = run(false);
+  EXPECT_GT(shown.drawn, 5u);
+  EXPECT_EQ(unshown.drawn, 0u);
+  EXPECT_FALSE(unshown.displayed.empty());
+  EXPECT_EQ(unshown.displayed, shown.displayed);
+  EXPECT_FALSE(unshown.snapshot.empty());
+  EXPECT_EQ(unshown.snapshot, shown.snapshot);
+  EXPECT_EQ(unshown.raw, shown.raw);
+  EXPECT_GE(unshown.recorded, 5u);
+  std::filesystem::remove_all(dir);
   std::filesystem::remove(still);
 }
 
