@@ -69,6 +69,7 @@ void HostApp::Stop() {
   cameras_.StopAll();  // streams end, recordings close; member calls answer no more
   recordings_.Stop();  // the open segments close with every picture that came
   discovery_.Stop();
+  verifier_.Stop();  // its last answers are posted while the connections' io_context runs
   work_.reset();
   io_->stop();
   for (std::thread& t : threads_) t.join();

@@ -3,7 +3,9 @@
 //
 // Lifetime: Start() listens and starts the cameras; Stop() (also the
 // destructor) stops accepting, stops the cameras (their streams end, open
-// recordings close), then ends every connection and joins the HTTP threads.
+// recordings close) and every other thread that answers requests (the
+// discovery worker, the login verifier), then ends every connection and
+// joins the HTTP threads: nothing is posted to the io_context once it stops.
 #pragma once
 #include <memory>
 #include <optional>
@@ -51,7 +53,7 @@ class HostApp {
   auth::RateLimiter limiter_;
   auth::Verifier verifier_;
   auth::Authenticator auth_;
-  CameraSet cameras_;  // after the bus: they publish into it until stopped
+  CameraSet cameras_;            // after the bus: they publish into it until stopped
   RecordingService recordings_;  // after the cameras: it taps their pictures
   EventRelay relay_;
   SerialWorker discovery_;

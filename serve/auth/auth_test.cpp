@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <future>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <mutex>
+#include <thread>
 
 #include "codec/base64.h"
 #include "serve/auth/authenticator.h"
@@ -145,15 +148,25 @@ class AuthenticatorTest : public ::testing::Test {
         verifier_({{"alice", HashPassword("wonder")}}),
         auth_(sessions_, limiter_, verifier_) {}
 
+  // The answer, which comes back on io_ (run here, as a connection's strand would).
   AuthResult Run(AuthRequest r) {
-    std::promise<AuthResult> p;
-    auth_.Authenticate(r, [&](AuthResult res) { p.set_value(res); });
-    return p.get_future().get();
+    std::optional<AuthResult> got;
+    auth_.Authenticate(r, io_.get_executor(), [&](AuthResult res) { got = res; });
+    Await(got);
+    return *got;
+  }
+  void Await(const std::optional<AuthResult>& got) {
+    io_.restart();  // the last guard's end stopped it
+    auto guard = boost::asio::make_work_guard(io_);
+    while (!got && io_.run_one_for(10s) > 0) {
+    }
+    EXPECT_TRUE(got) << "no answer";
   }
   static std::string Basic(const std::string& user, const std::string& pw) {
     return "Basic " + codec::Base64Encode(user + ":" + pw);
   }
 
+  boost::asio::io_context io_;
   SessionStore sessions_;
   RateLimiter limiter_;
   Verifier verifier_;
@@ -171,9 +184,10 @@ TEST_F(AuthenticatorTest, DecidesByCookieOrBasic) {
   EXPECT_EQ(Run({std::nullopt, Basic("alice", "wrong"), "1.1.1.1"}).verdict, Verdict::kRefused);
   EXPECT_EQ(Run({std::nullopt, Basic("bob", "wonder"), "1.1.1.1"}).verdict, Verdict::kRefused);
 
-  std::promise<AuthResult> p;
-  auth_.Login("alice", "wonder", "1.1.1.1", [&](AuthResult r) { p.set_value(r); });
-  AuthResult login = p.get_future().get();
+  std::optional<AuthResult> got;
+  auth_.Login("alice", "wonder", "1.1.1.1", io_.get_executor(), [&](AuthResult r) { got = r; });
+  Await(got);
+  AuthResult login = *got;
   ASSERT_EQ(login.verdict, Verdict::kAllowed);
   ASSERT_FALSE(login.session_token.empty());
   EXPECT_EQ(Run({login.session_token, "", "2.2.2.2"}).user, "alice");
@@ -188,6 +202,43 @@ TEST_F(AuthenticatorTest, RepeatedFailuresLimitTheAddressEvenForTheRightPassword
   EXPECT_EQ(r.verdict, Verdict::kLimited);
   EXPECT_GT(r.retry_after, 0s);
   EXPECT_EQ(Run({std::nullopt, Basic("alice", "wonder"), "8.8.8.8"}).verdict, Verdict::kAllowed);
+}
+
+// A check's callback holds the connection that waits for it: it must run,
+// and be let go, on the connection's executor, never on a verifier thread,
+// and a verifier that stops lets go of the checks still waiting there too.
+TEST(ServeVerifier, CallbacksRunAndDieOnTheCallersExecutorAlsoWhenStopped) {
+  boost::asio::io_context io;
+  auto guard = boost::asio::make_work_guard(io);
+  Verifier verifier({{"alice", HashPassword("wonder")}});
+  std::mutex mu;
+  std::vector<std::thread::id> ran, died;
+  auto held = [&] {  // stands in for the connection a callback holds
+    return std::shared_ptr<int>(new int(0), [&](int* p) {
+      std::lock_guard<std::mutex> lock(mu);
+      died.push_back(std::this_thread::get_id());
+      delete p;
+    });
+  };
+  constexpr int kChecks = 8;
+  for (int i = 0; i < kChecks; ++i) {
+    ASSERT_TRUE(
+        verifier.Check("alice", i == 0 ? "wonder" : "wrong", io.get_executor(), [&, h = held()](bool) {
+          std::lock_guard<std::mutex> lock(mu);
+          ran.push_back(std::this_thread::get_id());
+        }));
+  }
+  ASSERT_EQ(io.run_one_for(10s), 1u);  // the first answer
+  verifier.Stop();                     // the others, mostly still waiting
+  EXPECT_FALSE(verifier.Check("alice", "wonder", io.get_executor(), [](bool) {}));
+  guard.reset();
+  io.run();
+  std::lock_guard<std::mutex> lock(mu);
+  EXPECT_GE(ran.size(), 1u);
+  EXPECT_LT(ran.size(), size_t(kChecks)) << "the checks still waiting are not made after Stop";
+  ASSERT_EQ(died.size(), size_t(kChecks));
+  for (std::thread::id id : ran) EXPECT_EQ(id, std::this_thread::get_id());
+  for (std::thread::id id : died) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 }  // namespace

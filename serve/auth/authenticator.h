@@ -41,18 +41,21 @@ class Authenticator {
   Authenticator(SessionStore& sessions, RateLimiter& limiter, Verifier& verifier)
       : sessions_(sessions), limiter_(limiter), verifier_(verifier) {}
 
-  // Calls done exactly once: before returning, or later on a verifier thread.
-  void Authenticate(const AuthRequest& request, std::function<void(AuthResult)> done);
+  // Calls done at most once: before returning, or later on `executor` (the
+  // caller's, so that what done holds is let go there). Not at all when the
+  // host stops during a slow check.
+  void Authenticate(const AuthRequest& request, boost::asio::any_io_executor executor,
+                    std::function<void(AuthResult)> done);
   // The login form: on success a new session, whose token the result carries.
   void Login(std::string user, std::string password, std::string address,
-             std::function<void(AuthResult)> done);
+             boost::asio::any_io_executor executor, std::function<void(AuthResult)> done);
   void Logout(const std::string& token) { sessions_.Remove(token); }
 
   SessionStore& sessions() { return sessions_; }
 
  private:
   void CheckPassword(std::string user, std::string password, std::string address, bool start_session,
-                     std::function<void(AuthResult)> done);
+                     boost::asio::any_io_executor executor, std::function<void(AuthResult)> done);
 
   SessionStore& sessions_;
   RateLimiter& limiter_;

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <boost/asio/post.hpp>
+
 #include "serve/auth/password_hash.h"
 
 namespace serve::auth {
@@ -14,13 +16,28 @@ Verifier::Verifier(std::vector<WebUser> users, int threads) {
 }
 
 Verifier::~Verifier() {
+  Stop();
+  sodium_memzero(key_, sizeof key_);
+}
+
+void Verifier::Stop() {
+  std::deque<Job> waiting;
   {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;
+    waiting.swap(queue_);
   }
   cv_.notify_all();
-  for (std::thread& t : threads_) t.join();
-  sodium_memzero(key_, sizeof key_);
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
+  for (Job& job : waiting) HandBack(job, std::nullopt);
+}
+
+void Verifier::HandBack(Job& job, std::optional<bool> good) {
+  sodium_memzero(job.password.data(), job.password.size());
+  boost::asio::post(job.executor, [done = std::move(job.done), good] {
+    if (good) done(*good);
+  });
 }
 
 std::string Verifier::PairKey(const std::string& user, const std::string& password) const {
@@ -47,10 +64,11 @@ bool Verifier::Remembered(const std::string& user, const std::string& password) 
   return true;
 }
 
-bool Verifier::Check(std::string user, std::string password, std::function<void(bool)> done) {
+bool Verifier::Check(std::string user, std::string password, boost::asio::any_io_executor executor,
+                     std::function<void(bool)> done) {
   std::lock_guard<std::mutex> lock(mu_);
   if (stop_ || queue_.size() >= kMaxQueued) return false;
-  queue_.push_back(Job{std::move(user), std::move(password), std::move(done)});
+  queue_.push_back(Job{std::move(user), std::move(password), std::move(executor), std::move(done)});
   cv_.notify_one();
   return true;
 }
@@ -86,8 +104,7 @@ void Verifier::Loop() {
       }
       good_[key] = now;
     }
-    sodium_memzero(job.password.data(), job.password.size());
-    job.done(good);
+    HandBack(job, good);
   }
 }
 

@@ -11,7 +11,9 @@ Exchange::Exchange(std::shared_ptr<HttpSession> session, Request request, Target
       request_(std::move(request)),
       target_(std::move(target)),
       params_(std::move(params)),
-      user_(std::move(user)) {}
+      user_(std::move(user)),
+      remote_(session_->remote_),
+      executor_(session_->stream_.get_executor()) {}
 
 Exchange::~Exchange() {
   if (!answered_) Reply(Error(Status::internal_server_error, "the request was dropped unanswered"));
@@ -28,16 +30,15 @@ const std::string* Exchange::query(const std::string& name) const {
   return it == target_.query.end() ? nullptr : &it->second;
 }
 
-const std::string& Exchange::remote() const { return session_->remote_; }
-
 void Exchange::Reply(Response response) {
   if (answered_.exchange(true)) return;
-  auto session = session_;
+  std::shared_ptr<HttpSession> session = std::move(session_);
   // At shutdown the io_context is stopped and its handlers are being
   // destroyed: nothing can be written any more.
   if (session->io_.stopped()) return;
-  asio::dispatch(session->stream_.get_executor(),
-                 [session, r = std::move(response)]() mutable { session->Send(std::move(r)); });
+  asio::dispatch(executor_, [session = std::move(session), r = std::move(response)]() mutable {
+    session->Send(std::move(r));
+  });
 }
 
 StreamHandoff Exchange::TakeStream() {

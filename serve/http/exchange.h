@@ -39,9 +39,14 @@ class Exchange {
   // A query parameter, or null.
   const std::string* query(const std::string& name) const;
   const std::string& user() const { return user_; }
-  const std::string& remote() const;
+  const std::string& remote() const { return remote_; }
+  // The connection's strand: work that must come back to the connection
+  // (and let it go there) is posted here.
+  const asio::any_io_executor& executor() const { return executor_; }
 
-  // Thread-safe; the first call answers, later ones are ignored.
+  // Thread-safe; the first call answers, later ones are ignored. The
+  // exchange lets go of its connection here: the connection ends, if it
+  // ends, on its own strand rather than on the replying thread.
   void Reply(Response response);
   // On the HTTP thread, inside the handler; the connection reads no more
   // requests afterwards.
@@ -53,6 +58,8 @@ class Exchange {
   Target target_;
   std::map<std::string, std::string> params_;
   std::string user_;
+  std::string remote_;
+  asio::any_io_executor executor_;
   std::atomic<bool> answered_{false};
 };
 

@@ -56,13 +56,9 @@ void HttpSession::Dispatch() {
   if (!target) return Send(Error(Status::bad_request, "bad request target"));
   Router::Match match = router_.Find(request_.method(), target->path);
   bool public_route = match.handler && match.options->public_route;
-  auto self = shared_from_this();
-  policy_(request_, *target, public_route, remote_,
-          [self, match = std::move(match), target = *target](Admission a) mutable {
-            asio::dispatch(self->stream_.get_executor(), [self, a = std::move(a), match = std::move(match),
-                                                          target = std::move(target)]() mutable {
-              self->Admitted(std::move(a), std::move(match), std::move(target));
-            });
+  policy_(request_, *target, public_route, remote_, stream_.get_executor(),
+          [self = shared_from_this(), match = std::move(match), target = *target](Admission a) mutable {
+            self->Admitted(std::move(a), std::move(match), std::move(target));
           });
 }
 

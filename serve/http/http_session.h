@@ -31,10 +31,13 @@ struct Admission {
   std::string user;
   Response refusal;
 };
-// Decides and calls `done` once, on any thread. `public_route`: the route
-// needs no login (its method is still checked for cross-site use).
+// Decides and calls `done` once: before returning, or later on `executor`
+// (the connection's); not at all when the host stops meanwhile.
+// `public_route`: the route needs no login (its method is still checked for
+// cross-site use).
 using AccessPolicy = std::function<void(const Request& request, const Target& target, bool public_route,
-                                        const std::string& remote, std::function<void(Admission)> done)>;
+                                        const std::string& remote, asio::any_io_executor executor,
+                                        std::function<void(Admission)> done)>;
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:

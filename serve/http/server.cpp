@@ -5,7 +5,11 @@
 namespace serve::http {
 
 Server::Server(asio::io_context& io, const Router& router, AccessPolicy policy, Limits limits)
-    : io_(io), router_(router), policy_(std::move(policy)), limits_(limits), acceptor_(io) {}
+    : io_(io),
+      router_(router),
+      policy_(std::move(policy)),
+      limits_(limits),
+      acceptor_(asio::make_strand(io)) {}
 
 void Server::Listen(const std::string& host, uint16_t port) {
   beast::error_code ec;

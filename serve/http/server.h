@@ -32,6 +32,8 @@ class Server {
   const Router& router_;
   AccessPolicy policy_;
   Limits limits_;
+  // On a strand of its own: the accept handler (which accepts again) and
+  // Stop() may otherwise run on two HTTP threads at once.
   tcp::acceptor acceptor_;
   tcp::endpoint endpoint_;
   std::shared_ptr<std::atomic<int>> open_ = std::make_shared<std::atomic<int>>(0);

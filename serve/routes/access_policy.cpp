@@ -23,7 +23,8 @@ Admission Refuse(http::Response r) { return Admission{false, "", std::move(r)}; 
 
 http::AccessPolicy MakeAccessPolicy(auth::Authenticator& auth) {
   return [&auth](const http::Request& req, const http::Target& target, bool public_route,
-                 const std::string& remote, std::function<void(Admission)> done) {
+                 const std::string& remote, http::asio::any_io_executor executor,
+                 std::function<void(Admission)> done) {
     if (ChangesState(req.method()) &&
         !auth::SameOriginOrNone(req[field::origin], req[field::referer], req[field::host])) {
       log::Warn("http: cross-site " + std::string(req.method_string()) + " " + target.path + " from " +
@@ -38,14 +39,15 @@ http::AccessPolicy MakeAccessPolicy(auth::Authenticator& auth) {
     bool page = IsPageNavigation(req, target);
     bool had_cookie = bool(ar.session_token);
     bool had_basic = !ar.authorization.empty();
-    auth.Authenticate(ar, [done, page, had_cookie, had_basic, remote](auth::AuthResult r) {
-      if (r.verdict == auth::Verdict::kAllowed) return done(Admission{true, r.user});
-      if (had_basic && r.verdict == auth::Verdict::kRefused)
-        log::Info("auth: Basic login refused from " + remote);
-      if (r.verdict == auth::Verdict::kLimited)
-        log::Warn("auth: " + remote + " is limited after failed logins");
-      done(Refuse(RefusalFor(r, page, had_cookie)));
-    });
+    auth.Authenticate(ar, std::move(executor),
+                      [done, page, had_cookie, had_basic, remote](auth::AuthResult r) {
+                        if (r.verdict == auth::Verdict::kAllowed) return done(Admission{true, r.user});
+                        if (had_basic && r.verdict == auth::Verdict::kRefused)
+                          log::Info("auth: Basic login refused from " + remote);
+                        if (r.verdict == auth::Verdict::kLimited)
+                          log::Warn("auth: " + remote + " is limited after failed logins");
+                        done(Refuse(RefusalFor(r, page, had_cookie)));
+                      });
   };
 }
 

@@ -54,17 +54,18 @@ void Login(Services& s, const std::shared_ptr<http::Exchange>& ex) {
     password = (*form)["password"];
   }
   std::string remote = ex->remote();
-  s.auth.Login(user, std::move(password), remote, [ex, json, user, remote](auth::AuthResult r) {
-    if (r.verdict == auth::Verdict::kAllowed) {
-      log::Info("auth: " + user + " logged in from " + remote);
-      http::Response res = json ? http::Json(http::Status::ok, {{"user", user}}) : Redirect("/");
-      res.set(field::set_cookie, auth::SessionCookie(r.session_token));
-      return ex->Reply(std::move(res));
-    }
-    log::Info("auth: login as '" + user + "' from " + remote + " refused (" + ErrorCode(r.verdict) + ")");
-    if (!json) return ex->Reply(Redirect(std::string("/login?error=") + ErrorCode(r.verdict)));
-    ex->Reply(RefusalFor(r, false, false));
-  });
+  s.auth.Login(
+      user, std::move(password), remote, ex->executor(), [ex, json, user, remote](auth::AuthResult r) {
+        if (r.verdict == auth::Verdict::kAllowed) {
+          log::Info("auth: " + user + " logged in from " + remote);
+          http::Response res = json ? http::Json(http::Status::ok, {{"user", user}}) : Redirect("/");
+          res.set(field::set_cookie, auth::SessionCookie(r.session_token));
+          return ex->Reply(std::move(res));
+        }
+        log::Info("auth: login as '" + user + "' from " + remote + " refused (" + ErrorCode(r.verdict) + ")");
+        if (!json) return ex->Reply(Redirect(std::string("/login?error=") + ErrorCode(r.verdict)));
+        ex->Reply(RefusalFor(r, false, false));
+      });
 }
 
 void Logout(Services& s, const std::shared_ptr<http::Exchange>& ex) {

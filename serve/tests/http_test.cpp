@@ -1,5 +1,7 @@
 // The HTTP surface without cameras: who gets in, what is refused, limits.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <thread>
 
@@ -179,6 +181,47 @@ TEST_F(HttpTest, AnAddressChangeIsCheckedBeforeAnythingIsSent) {
     Reply r = Fetch(host_.port(), "POST", "/api/discovery/set-address",
                     {{"Cookie", cookie}, {"Content-Type", "application/json"}}, body);
     EXPECT_EQ(r.status, 400) << body << ": " << r.body;
+  }
+}
+
+// Connections waiting for a slow password check when the host stops: they
+// end with the host, and nothing of theirs outlives the HTTP threads'
+// io_context (the sanitizer builds see a connection freed late or on the
+// wrong thread).
+TEST(HttpShutdown, TheHostStopsCleanlyWhileLoginsAreBeingChecked) {
+  namespace asio = serve::http::asio;
+  auto host = std::make_unique<HostFixture>();
+  asio::io_context io;
+  std::vector<std::unique_ptr<serve::http::tcp::socket>> clients;
+  const std::string request =
+      "GET /api/me HTTP/1.1\r\nHost: x\r\nAuthorization: " + BasicAuth(kWebUser, "guess") + "\r\n\r\n";
+  for (int i = 0; i < 4; ++i) {  // fewer than the failures that limit an address
+    clients.push_back(std::make_unique<serve::http::tcp::socket>(io));
+    clients.back()->connect({asio::ip::make_address("127.0.0.1"), host->port()});
+    asio::write(*clients.back(), asio::buffer(request));
+  }
+  // What a client reads up to the end of a response head, and whether the
+  // server closed the connection; for at most 5 s.
+  auto read_head = [](serve::http::tcp::socket& s) {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
+      pollfd p{s.native_handle(), POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[4096];
+      ssize_t n = ::recv(s.native_handle(), buf, sizeof buf, 0);
+      if (n <= 0) return std::make_pair(got, true);
+      got.append(buf, size_t(n));
+    }
+    return std::make_pair(got, false);
+  };
+  // One answer, so the other checks are under way or waiting when the host stops.
+  EXPECT_EQ(read_head(*clients[0]).first.substr(0, 12), "HTTP/1.1 401");
+  host.reset();
+  for (size_t i = 1; i < clients.size(); ++i) {
+    auto [got, closed] = read_head(*clients[i]);
+    // Answered before the stop, or closed by it; never left hanging.
+    EXPECT_TRUE(got.rfind("HTTP/1.1 401", 0) == 0 || closed) << i << ": " << got;
   }
 }
 
