@@ -103,27 +103,63 @@ TEST(Streams, PartsAreWholePicturesInBothViews) {
   }
 }
 
+// One sample of the host's metrics, by its name and labels as written
+// ("tavik_pictures_total{camera=\"door\"}"); -1 when absent.
+double Metric(CamerasFixture& cams, const std::string& sample) {
+  Reply m = Fetch(cams.port(), "GET", "/metrics", {{"Authorization", cams.basic()}});
+  size_t at = m.body.find("\n" + sample + " ");
+  return at == std::string::npos ? -1 : std::stod(m.body.substr(at + sample.size() + 2));
+}
+
+// The yardstick is the camera itself: what it delivers while a viewer is
+// stuck, against what it delivered before, and what the other viewer gets of
+// it. A fixed picture rate would measure the machine (a loaded one running
+// the sanitizer builds gets 15 of the camera's 25 a second). Pictures of
+// 640 x 480 fill the stalled connection's buffers in a couple of seconds.
 TEST(Streams, AStalledViewerSlowsNoOtherAndIsDroppedAfterTheTimeOut) {
   CameraOptions o;
   o.fps = 25;
-  o.viewer_timeout = 2s;
+  o.viewer_timeout = 3s;
+  o.width = 640;
+  o.height = 480;
   CamerasFixture cams(o);
-  // The stalled viewer reads nothing after its request.
+  const std::string pictures = "tavik_pictures_total{camera=\"door\"}";
+  const std::string written = "tavik_viewer_bytes_total{camera=\"door\",view=\"raw\"}";
+  const double at_start = Metric(cams, pictures);
+  const auto started = std::chrono::steady_clock::now();
+  // The stalled viewer reads nothing after its request. Its writes are stuck
+  // once the bytes written to the camera's raw viewers stop growing.
   MjpegReader stalled(cams.port(), "/api/cameras/door/stream.mjpeg?raw=1", cams.basic());
-  MjpegReader alone(cams.port(), "/api/cameras/yard/stream.mjpeg?raw=1", cams.basic());
-  size_t baseline = alone.ReadFor(1500ms).size();  // another camera's viewer, as a yardstick of the machine
+  double bytes = -1;
+  bool stuck = false;
+  for (int i = 0; i < 50 && !stuck; ++i) {
+    std::this_thread::sleep_for(250ms);
+    double now = Metric(cams, written);
+    stuck = now > 0 && now == bytes;
+    bytes = now;
+  }
+  ASSERT_TRUE(stuck) << "the stalled viewer's writes never stopped";
+  const double rate_before =
+      (Metric(cams, pictures) - at_start) /
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
   MjpegReader reader(cams.port(), "/api/cameras/door/stream.mjpeg?raw=1", cams.basic());
   reader.ReadFor(200ms);
-  size_t beside_stalled = reader.ReadFor(1500ms).size();
-  EXPECT_GE(beside_stalled, 25u) << "25 pictures a second, 1.5 s";
-  EXPECT_GE(double(beside_stalled), 0.8 * double(baseline))
-      << "beside a stalled viewer " << beside_stalled << " parts, alone " << baseline;
-  // The stalled viewer's writes stay stuck: it is dropped after 2 s, and the metrics count it.
+  const double before = Metric(cams, pictures);
+  const size_t got = reader.ReadFor(1500ms).size();
+  const double delivered = Metric(cams, pictures) - before;
+  EXPECT_GE(delivered / 1.5, 0.5 * rate_before)
+      << "the camera delivers " << delivered << " pictures in 1.5 s beside a stuck viewer, " << rate_before
+      << " a second before";
+  // A viewer skips a picture when the next comes before its strand runs, so
+  // a starved machine costs it some; a stuck neighbour must not cost it most.
+  EXPECT_GE(double(got), 0.6 * delivered)
+      << "the other viewer got " << got << " of the camera's " << delivered << " pictures";
+  // The stalled viewer is dropped after its time-out, and the metrics count it.
   bool dropped = false;
   for (int i = 0; i < 60 && !dropped; ++i) {
     reader.ReadFor(100ms);
-    Reply m = Fetch(cams.port(), "GET", "/metrics", {{"Authorization", cams.basic()}});
-    dropped = m.body.find("tavik_viewers_dropped_total{camera=\"door\",view=\"raw\"} 1") != std::string::npos;
+    dropped = Metric(cams, "tavik_viewers_dropped_total{camera=\"door\",view=\"raw\"}") == 1;
   }
   EXPECT_TRUE(dropped);
   EXPECT_GE(reader.ReadFor(500ms).size(), 5u) << "the other viewer plays on";
