@@ -47,4 +47,17 @@ StreamHandoff Exchange::TakeStream() {
   return StreamHandoff{std::move(session_->stream_), session_->slot_, session_->remote_};
 }
 
+void Exchange::ReplyHead(std::string head_text) {
+  struct Pending {
+    StreamHandoff conn;
+    std::string head;
+  };
+  auto p = std::make_shared<Pending>(Pending{TakeStream(), std::move(head_text)});
+  p->conn.stream.expires_after(std::chrono::seconds(30));
+  asio::async_write(p->conn.stream, asio::buffer(p->head), [p](beast::error_code, size_t) {
+    beast::error_code ignored;
+    p->conn.stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  });
+}
+
 }  // namespace serve::http

@@ -39,6 +39,9 @@ class Exchange {
   // A query parameter, or null.
   const std::string* query(const std::string& name) const;
   const std::string& user() const { return user_; }
+  // A HEAD reached this GET route: Reply drops the body by itself; a
+  // streaming handler answers with ReplyHead instead of streaming.
+  bool head() const { return request_.method() == Verb::head; }
   const std::string& remote() const { return remote_; }
   // The connection's strand: work that must come back to the connection
   // (and let it go there) is posted here.
@@ -51,6 +54,9 @@ class Exchange {
   // On the HTTP thread, inside the handler; the connection reads no more
   // requests afterwards.
   StreamHandoff TakeStream();
+  // On the HTTP thread, inside the handler: writes `head_text` (a stream's
+  // status line and fields, as HeadText makes them) and ends the connection.
+  void ReplyHead(std::string head_text);
 
  private:
   std::shared_ptr<HttpSession> session_;

@@ -44,6 +44,7 @@ void HttpSession::OnRead(beast::error_code ec, size_t) {
   if (ec) return Close();
   request_ = parser_->release();
   request_keep_alive_ = request_.keep_alive();
+  head_request_ = request_.method() == Verb::head;
   stream_.expires_never();  // a handler may take its time (member calls keep their own time-outs)
   Dispatch();
 }
@@ -84,6 +85,7 @@ void HttpSession::Send(Response r) {
   r.keep_alive(keep_alive);
   AddCommonHeaders(r);
   if (r.find(bhttp::field::content_length) == r.end()) r.prepare_payload();
+  if (head_request_) r.body().clear();  // Content-Length stays what the GET would send
   auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
   if (log::Enabled(log::Level::kDebug))
@@ -97,6 +99,7 @@ void HttpSession::Send(Response r) {
 
 void HttpSession::SendAndClose(Response r) {
   request_keep_alive_ = false;
+  head_request_ = false;
   started_ = std::chrono::steady_clock::now();
   log_line_ = "(unread request)";
   Send(std::move(r));

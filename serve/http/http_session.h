@@ -72,6 +72,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   bool handed_off_ = false;
   size_t lingered_ = 0;
   bool request_keep_alive_ = false;
+  bool head_request_ = false;  // its answer goes out without a body
   std::chrono::steady_clock::time_point started_;
   std::string log_line_;  // method and path of the request under way
 };

@@ -49,9 +49,15 @@ bool Router::Matches(const Route& r, const std::vector<std::string_view>& parts,
 }
 
 Router::Match Router::Find(Verb verb, std::string_view path) const {
+  // HEAD reaches the route GET would reach, when that route takes it.
+  if (verb == Verb::head) {
+    Match get = Find(Verb::get, path);
+    if (get.handler && get.options->head) return get;
+  }
   Match m;
   auto parts = Split(path);
   std::map<std::string, std::string> params;
+  const Route* get_route = nullptr;  // the first GET route of the path
   for (const Route& r : routes_) {
     if (!Matches(r, parts, &params)) continue;
     if (r.verb == verb) {
@@ -62,7 +68,9 @@ Router::Match Router::Find(Verb verb, std::string_view path) const {
       return m;
     }
     m.allowed.push_back(r.verb);
+    if (r.verb == Verb::get && !get_route) get_route = &r;
   }
+  if (get_route && get_route->options.head) m.allowed.push_back(Verb::head);
   return m;
 }
 

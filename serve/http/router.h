@@ -17,6 +17,10 @@ using Handler = std::function<void(const std::shared_ptr<Exchange>&)>;
 
 struct RouteOptions {
   bool public_route = false;  // answered without a login
+  // A GET route that HEAD also reaches: the handler runs as for GET and the
+  // answer goes out without its body. Only for GETs without side effects on
+  // a camera (a member's getter may send to the network).
+  bool head = false;
 };
 
 class Router {

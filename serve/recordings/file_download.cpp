@@ -103,7 +103,8 @@ void SendDownload(const std::shared_ptr<Exchange>& ex, const DownloadFile& file,
     }
   }
   const uint64_t length = size ? r.length() : 0;
-  auto d = std::make_shared<Download>(ex->TakeStream(), fd, r.first, length, timeout);
+  // HEAD: the same head, and no byte of the file after it.
+  auto d = std::make_shared<Download>(ex->TakeStream(), fd, r.first, ex->head() ? 0 : length, timeout);
   d->Start(Head(status, file, length, content_range));
 }
 

@@ -133,7 +133,8 @@ void AddSegmentRoutes(http::Router& router, Services& s) {
   router.Add(http::Verb::get, "/api/recordings", [&s](const auto& ex) { List(s, ex); });
   router.Add(http::Verb::get, "/api/recordings/status", [&s](const auto& ex) { StatusOf(s, ex); });
   router.Add(http::Verb::get, "/api/recordings/days", [&s](const auto& ex) { Days(s, ex); });
-  router.Add(http::Verb::get, "/api/recordings/{id}", [&s](const auto& ex) { Download(s, ex); });
+  router.Add(http::Verb::get, "/api/recordings/{id}", [&s](const auto& ex) { Download(s, ex); },
+             {.head = true});
   router.Add(http::Verb::delete_, "/api/recordings/{id}", [&s](const auto& ex) { Delete(s, ex); });
 }
 

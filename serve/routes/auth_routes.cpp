@@ -91,7 +91,7 @@ void AddAuthRoutes(http::Router& router, Services& s) {
 void AddHealthRoutes(http::Router& router, Services& s) {
   router.Add(http::Verb::get, "/healthz",
              [](const auto& ex) { ex->Reply(http::MakeResponse(http::Status::ok, "ok\n", "text/plain")); },
-             {.public_route = true});
+             {.public_route = true, .head = true});
 }
 
 }  // namespace serve

@@ -56,6 +56,7 @@ void Frame(Services& s, const std::shared_ptr<http::Exchange>& ex) {
 void Stream(Services& s, const std::shared_ptr<http::Exchange>& ex) {
   CameraHost* cam = CameraOf(s, ex);
   if (!cam) return;
+  if (ex->head()) return ex->ReplyHead(MjpegStreamHead());  // no viewer is started
   bool raw = WantsRaw(*ex);
   std::string label = "camera " + cam->config().id + (raw ? " raw" : "");
   StartMjpegViewer(ex->TakeStream(), raw ? cam->raw_feed() : cam->displayed_feed(),
@@ -67,8 +68,10 @@ void Stream(Services& s, const std::shared_ptr<http::Exchange>& ex) {
 void AddCameraRoutes(http::Router& router, Services& s) {
   router.Add(http::Verb::get, "/api/cameras", [&s](const auto& ex) { List(s, ex); });
   router.Add(http::Verb::get, "/api/cameras/{id}", [&s](const auto& ex) { One(s, ex); });
-  router.Add(http::Verb::get, "/api/cameras/{id}/frame.jpeg", [&s](const auto& ex) { Frame(s, ex); });
-  router.Add(http::Verb::get, "/api/cameras/{id}/stream.mjpeg", [&s](const auto& ex) { Stream(s, ex); });
+  router.Add(http::Verb::get, "/api/cameras/{id}/frame.jpeg", [&s](const auto& ex) { Frame(s, ex); },
+             {.head = true});
+  router.Add(http::Verb::get, "/api/cameras/{id}/stream.mjpeg", [&s](const auto& ex) { Stream(s, ex); },
+             {.head = true});
 }
 
 }  // namespace serve

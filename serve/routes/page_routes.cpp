@@ -71,14 +71,14 @@ void AddPageRoutes(http::Router& router, Services&) {
                  [file](const auto& ex) {
                    ex->Reply(FileResponse(ex->request(), *file, LoginPage(*file, ex->query("error"))));
                  },
-                 {.public_route = true});
+                 {.public_route = true, .head = true});
       continue;
     }
     auto serve_file = [file](const auto& ex) {
       ex->Reply(FileResponse(ex->request(), *file, std::string(file->data)));
     };
-    router.Add(http::Verb::get, f.path, serve_file, {.public_route = IsPublic(f.path)});
-    if (f.path == "/index.html") router.Add(http::Verb::get, "/", serve_file);
+    router.Add(http::Verb::get, f.path, serve_file, {.public_route = IsPublic(f.path), .head = true});
+    if (f.path == "/index.html") router.Add(http::Verb::get, "/", serve_file, {.head = true});
   }
 }
 

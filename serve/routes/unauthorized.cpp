@@ -7,7 +7,7 @@ namespace serve {
 using http::bhttp::field;
 
 bool IsPageNavigation(const http::Request& req, const http::Target& target) {
-  if (req.method() != http::Verb::get) return false;
+  if (req.method() != http::Verb::get && req.method() != http::Verb::head) return false;
   if (target.path.rfind("/api/", 0) == 0 || target.path == "/metrics") return false;
   return req[field::accept].find("text/html") != std::string_view::npos;
 }

@@ -104,6 +104,19 @@ TEST_F(RecordingsHttp, ListDownloadRangesAndDelete) {
   Reply beyond = Call("GET", url, {{"Range", "bytes=" + std::to_string(bytes.size()) + "-"}});
   EXPECT_EQ(beyond.status, 416);
   EXPECT_EQ(beyond.header("content-range"), "bytes */" + std::to_string(bytes.size()));
+  // HEAD, as players probe: the same fields, not a byte of the file.
+  for (const auto& [range, length] : {std::pair<std::string, size_t>{"", bytes.size()}, {"bytes=8-23", 16}}) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (!range.empty()) headers.emplace_back("Range", range);
+    Reply head = Call("HEAD", url, headers);
+    EXPECT_EQ(head.status, range.empty() ? 200 : 206) << range;
+    EXPECT_EQ(head.header("content-length"), std::to_string(length)) << range;
+    EXPECT_EQ(head.header("accept-ranges"), "bytes");
+    EXPECT_EQ(head.header("content-type"), "video/x-msvideo");
+  }
+  const std::string raw = RawExchange(
+      host_->port(), "HEAD " + url + " HTTP/1.1\r\nHost: x\r\nAuthorization: " + auth_ + "\r\n\r\n");
+  EXPECT_TRUE(raw.ends_with("\r\n\r\n")) << raw.substr(raw.size() - std::min<size_t>(raw.size(), 200));
   EXPECT_NE(
       Call("GET", url + "?download=1").header("content-disposition").find(first["id"].get<std::string>()),
       std::string::npos);

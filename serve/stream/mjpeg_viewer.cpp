@@ -40,7 +40,7 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
         if (auto v = wake->viewer.lock()) v->Next();
       });
     });
-    head_ = StreamHead(std::string("multipart/x-mixed-replace; boundary=") + kMjpegBoundary);
+    head_ = MjpegStreamHead();
     writing_ = true;
     write_started_ = std::chrono::steady_clock::now();
     asio::async_write(
@@ -148,6 +148,10 @@ void StartMjpegViewer(StreamHandoff connection, std::shared_ptr<PictureFeed> fee
   std::make_shared<MjpegViewer>(std::move(connection), std::move(feed), std::move(stats), stall_timeout,
                                 std::move(label))
       ->Start();
+}
+
+std::string MjpegStreamHead() {
+  return StreamHead(std::string("multipart/x-mixed-replace; boundary=") + kMjpegBoundary);
 }
 
 }  // namespace serve

@@ -19,6 +19,9 @@ namespace serve {
 
 inline constexpr char kMjpegBoundary[] = "tavikframe";
 
+// The stream answer's status line and fields, as a viewer gets them first.
+std::string MjpegStreamHead();
+
 // Takes the connection over and streams until either side ends it.
 void StartMjpegViewer(http::StreamHandoff connection, std::shared_ptr<PictureFeed> feed,
                       std::shared_ptr<ViewerStats> stats, std::chrono::seconds stall_timeout,

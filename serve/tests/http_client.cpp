@@ -28,6 +28,7 @@ Reply Fetch(uint16_t port, const std::string& method, const std::string& target,
   beast::flat_buffer buf;
   bhttp::response_parser<bhttp::string_body> parser;
   parser.body_limit(64 * 1024 * 1024);
+  parser.skip(req.method() == Verb::head);  // a HEAD answer's Content-Length announces no body
   bhttp::read(stream, buf, parser);
   Reply r;
   auto& res = parser.get();

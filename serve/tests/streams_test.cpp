@@ -193,6 +193,80 @@ TEST(Streams, FfmpegReadsBothViewsWithTheCredentialsInItsUrl) {
   }
 }
 
+// What `curl -I` prints: the status and the fields, names in lower case.
+Reply CurlHead(const std::string& args) {
+  std::string out = Shell("curl -s -I --max-time 10 " + args);
+  Reply r;
+  size_t at = out.find(' ');
+  if (at != std::string::npos) r.status = std::atoi(out.c_str() + at + 1);
+  for (size_t line = out.find("\r\n"); line != std::string::npos;) {
+    size_t next = out.find("\r\n", line + 2);
+    std::string field = out.substr(line + 2, next == std::string::npos ? std::string::npos : next - line - 2);
+    size_t colon = field.find(": ");
+    if (colon != std::string::npos) {
+      std::string name = field.substr(0, colon);
+      for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+      r.headers[name] = field.substr(colon + 2);
+    }
+    line = next;
+  }
+  return r;
+}
+
+// HEAD answers as GET would, without the body: the pictures, the streams
+// (whose connection then ends, no viewer started) and the page's files.
+TEST(Streams, HeadAnswersAsGetWithoutTheBody) {
+  CamerasFixture cams;
+  const std::string base = "http://127.0.0.1:" + std::to_string(cams.port());
+  const std::string login = std::string("-u ") + kWebUser + ":" + kWebPassword + " ";
+  const std::string multipart = "multipart/x-mixed-replace; boundary=tavikframe";
+  struct Case {
+    const char* path;
+    bool stream;
+  };
+  for (const Case& c :
+       {Case{"/", false}, Case{"/login", false}, Case{"/style.css", false}, Case{"/js/app.js", false},
+        Case{"/healthz", false}, Case{"/api/cameras/door/frame.jpeg", false},
+        Case{"/api/cameras/yard/frame.jpeg?raw=1", false}, Case{"/api/cameras/door/stream.mjpeg", true},
+        Case{"/api/cameras/yard/stream.mjpeg?raw=1", true}}) {
+    SCOPED_TRACE(c.path);
+    Reply head = CurlHead(login + "'" + base + c.path + "'");
+    EXPECT_EQ(head.status, 200);
+    if (c.stream) {
+      EXPECT_EQ(head.header("content-type"), multipart);
+      EXPECT_EQ(head.header("content-length"), "");
+    } else {
+      Reply get = Fetch(cams.port(), "GET", c.path, {{"Authorization", cams.basic()}});
+      ASSERT_EQ(get.status, 200);
+      EXPECT_EQ(head.header("content-type"), get.header("content-type"));
+      if (std::string(c.path).find("frame.jpeg") == std::string::npos)
+        EXPECT_EQ(head.header("content-length"), std::to_string(get.body.size()));
+      else  // a picture of its own, of about the same size
+        EXPECT_GT(std::atoi(head.header("content-length").c_str()), 1000);
+    }
+    // Nothing follows the head: a request sent behind it on the same
+    // connection is answered right after it, and a stream's connection ends.
+    const std::string req =
+        std::string("HEAD ") + c.path + " HTTP/1.1\r\nHost: x\r\nAuthorization: " + cams.basic() + "\r\n\r\n";
+    const std::string health = "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::string raw = RawExchange(cams.port(), req + health, 5s);
+    size_t end = raw.find("\r\n\r\n");
+    ASSERT_NE(end, std::string::npos) << raw;
+    std::string rest = raw.substr(end + 4);
+    if (c.stream) {
+      EXPECT_EQ(rest, "");
+    } else {
+      EXPECT_EQ(rest.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << rest.substr(0, 200);
+      EXPECT_TRUE(rest.ends_with("\r\n\r\nok\n")) << rest.substr(0, 200);
+    }
+  }
+  // No viewer was started by a HEAD of a stream: no picture went to one.
+  std::string metrics = Fetch(cams.port(), "GET", "/metrics", {{"Authorization", cams.basic()}}).body;
+  for (const char* sample : {"tavik_viewer_pictures_total{camera=\"door\",view=\"displayed\"} 0\n",
+                             "tavik_viewer_pictures_total{camera=\"yard\",view=\"raw\"} 0\n"})
+    EXPECT_NE(metrics.find(sample), std::string::npos) << sample << metrics;
+}
+
 TEST(Streams, CurlWithoutALoginGets401EverywhereButHealth) {
   CamerasFixture cams;
   std::string base = "http://127.0.0.1:" + std::to_string(cams.port());
@@ -203,8 +277,13 @@ TEST(Streams, CurlWithoutALoginGets401EverywhereButHealth) {
   for (const char* path :
        {"/", "/index.html", "/api/cameras", "/api/cameras/door", "/api/cameras/door/frame.jpeg",
         "/api/cameras/door/frame.jpeg?raw=1", "/api/cameras/door/stream.mjpeg",
-        "/api/cameras/door/members/IOOut1", "/api/events", "/metrics"})
+        "/api/cameras/door/members/IOOut1", "/api/events", "/metrics"}) {
     EXPECT_EQ(status("'" + base + path + "'"), "401") << path;
+    Reply head = CurlHead("'" + base + path + "'");
+    EXPECT_EQ(head.status, 401) << "HEAD " << path;
+    EXPECT_NE(head.header("www-authenticate"), "") << "HEAD " << path;
+  }
+  EXPECT_EQ(CurlHead(base + "/healthz").status, 200);
   EXPECT_EQ(status("-X PUT -d '{\"value\": 1}' " + base + "/api/cameras/door/members/IOOut1"), "401");
   // With the login, a still; from another site's page, no state change even with it.
   std::string login = std::string("-u ") + kWebUser + ":" + kWebPassword + " ";
