@@ -23,7 +23,9 @@ http::Response StatusResponse(const tavik::Status& st) {
                       : st.cause() == tavik::Cause::kNotOpen       ? http::Status::service_unavailable
                       : st.cause() == tavik::Cause::kNotSupported  ? http::Status::not_implemented
                                                                    : http::Status::bad_gateway;
-  nlohmann::json j = {{"error", st.message()}, {"cause", std::string(tavik::CauseName(st.cause()))}};
+  // The host opens the cameras itself: not open means not connected (yet).
+  const std::string text = st.cause() == tavik::Cause::kNotOpen ? "the camera is not connected" : st.message();
+  nlohmann::json j = {{"error", text}, {"cause", std::string(tavik::CauseName(st.cause()))}};
   if (!st.where().empty()) j["where"] = st.where();
   return http::Json(code, j);
 }

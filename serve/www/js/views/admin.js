@@ -2,6 +2,7 @@
 // editable table, its users, and the reset commands.
 import * as api from "../api.js";
 import { h, fill, toast, busy, confirmAction } from "../dom.js";
+import { macText } from "../mac.js";
 import { configTable } from "./admin_config.js";
 import { usersCard } from "./admin_users.js";
 
@@ -11,7 +12,8 @@ function deviceCard(id) {
     ["address", "Address"], ["subnet_mask", "Subnet mask"], ["gateway", "Gateway"],
     ["firmware_version", "Firmware"], ["rom_version", "ROM"], ["hardware_version", "Hardware"], ["protocol", "Protocols"]];
   api.get(api.cameraPath(id, "device")).then(
-    (d) => fill(dl, labels.flatMap(([k, label]) => [h("dt", {}, label), h("dd", {}, d[k] || "—")])),
+    (d) => fill(dl, labels.flatMap(([k, label]) =>
+      [h("dt", {}, label), h("dd", { dataset: { key: k } }, (k === "mac" ? macText(d[k] || "") : d[k]) || "—")])),
     (e) => fill(dl, h("dt", {}, "Cannot read it:"), h("dd", {}, e.message)));
   return h("section", { class: "card" }, h("h3", {}, "Device"), dl);
 }

@@ -3,9 +3,9 @@
 // together (only the rows that changed).
 import * as api from "../api.js";
 import { h, fill, toast, busy } from "../dom.js";
+import { macDotted, macText } from "../mac.js";
 
 const ipv4 = /^(25[0-5]|2[0-4]\d|1?\d?\d)(\.(25[0-5]|2[0-4]\d|1?\d?\d)){3}$/;
-const mac = /^(25[0-5]|2[0-4]\d|1?\d?\d)(\.(25[0-5]|2[0-4]\d|1?\d?\d)){5}$/;
 
 // Why a value does not fit the field, or "".
 export function problemWith(field, text) {
@@ -17,9 +17,15 @@ export function problemWith(field, text) {
     }
     case "text": return new TextEncoder().encode(text).length > field.max_length ? `at most ${field.max_length} characters` : "";
     case "address": return ipv4.test(text) ? "" : "an address such as 192.168.0.20";
-    case "mac": return mac.test(text) ? "" : "six numbers 0–255 joined by dots";
+    case "mac": return macDotted(text) ? "" : "a MAC address such as 00:50:C2:01:02:03";
     default: return "";
   }
+}
+
+// What the camera is sent for a field's text (a MAC in its dotted form).
+function valueOf(field, text) {
+  if (field.type === "number") return Number(text);
+  return field.type === "mac" ? macDotted(text) : text;
 }
 
 export function configTable(id) {
@@ -34,7 +40,7 @@ export function configTable(id) {
     status.textContent = "Reading the configuration…";
     const [fields, config] = await Promise.all([api.get("/api/config-fields"), api.get(api.cameraPath(id, "config"))]);
     rows = fields.filter((f) => f.readable && f.writable && f.name in config.values).map((f) => {
-      const original = String(config.values[f.name]);
+      const original = f.type === "mac" ? macText(String(config.values[f.name])) : String(config.values[f.name]);
       const input = h("input", { value: original, "aria-label": f.name, dataset: { field: f.name },
         type: f.secret ? "password" : "text", autocomplete: "off" });
       const why = h("span", { class: "small muted" }, hint(f));
@@ -64,7 +70,7 @@ export function configTable(id) {
   save.addEventListener("click", () => busy(save, async () => {
     const changed = rows.filter((r) => r.input.value !== r.original);
     if (!changed.every(check)) throw new Error("some values do not fit their field");
-    const values = changed.map((r) => ({ name: r.f.name, value: r.f.type === "number" ? Number(r.input.value) : r.input.value }));
+    const values = changed.map((r) => ({ name: r.f.name, value: valueOf(r.f, r.input.value) }));
     const res = await api.put(api.cameraPath(id, "config"), { values });
     toast(`Wrote ${res.written.length} value${res.written.length === 1 ? "" : "s"} to the camera`, "ok");
     await load();

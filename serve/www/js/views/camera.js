@@ -9,6 +9,7 @@ import { viewCard } from "./camera_view.js";
 import { ioCard } from "./camera_io.js";
 import { clockCard, recordCard } from "./camera_clock.js";
 import { eventsCard } from "./camera_events.js";
+import { stateLabel } from "../words.js";
 
 export function render(main, id) {
   const head = h("div", { class: "page-head" });
@@ -45,17 +46,26 @@ export function render(main, id) {
       current.update(cam);
     });
     const io = ioCard(id, cam);
+    const clock = clockCard(id);
     const record = recordCard(id, rec);
     const events = eventsCard(id);
-    fill(layout, live, h("div", { class: "stack" }, viewCard(id), io.el, clockCard(id), record.el, events.el));
+    fill(layout, live, h("div", { class: "stack" }, viewCard(id), io.el, clock.el, record.el, events.el));
     cleanups.push(() => current.stop(), events.stop);
 
+    let playing = null;
     const show = (c) => {
       cam = c;
       current.update(c);
+      // The state in short; its cause is told over the picture.
       badge.className = `badge ${c.state}`;
-      badge.textContent = c.state === "playing" ? "Live" : c.state_text;
+      badge.textContent = stateLabel[c.state] || c.state;
+      badge.title = c.state_text;
       record.update(c);
+      // The cards read from the camera once it plays, and say why not while it does not.
+      if ((c.state === "playing") !== playing) {
+        playing = c.state === "playing";
+        for (const card of [io, clock]) playing ? card.refresh() : card.offline();
+      }
     };
     show(cam);
     timer = setInterval(async () => {

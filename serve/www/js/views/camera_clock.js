@@ -7,15 +7,25 @@ export function clockCard(id) {
   const time = h("div", { class: "clock", id: "clock" }, "—");
   const read = h("button", { type: "button" }, "Read");
   const set = h("button", { type: "button", id: "set-clock" }, "Set to this computer's time");
-  const load = async () => { time.textContent = (await api.get(api.cameraPath(id, "clock"))).time; };
+  const note = h("p", { class: "small muted" });
+  const load = async () => {
+    time.textContent = (await api.get(api.cameraPath(id, "clock"))).time;
+    note.textContent = "";
+  };
   read.addEventListener("click", () => busy(read, load));
   set.addEventListener("click", () => busy(set, async () => {
     const r = await api.put(api.cameraPath(id, "clock"), { time: localTimeText() });
     time.textContent = r.time;
+    note.textContent = "";
     toast("The camera's clock was set", "ok");
   }));
-  load().catch((e) => { time.textContent = "—"; toast(`Clock: ${e.message}`, "error"); });
-  return h("section", { class: "card" }, h("h3", {}, "Camera clock"), time, h("div", { class: "row" }, read, set));
+  const el = h("section", { class: "card" }, h("h3", {}, "Camera clock"), time, note, h("div", { class: "row" }, read, set));
+  return {
+    el,
+    // Reads when the camera starts playing; a failure is told in the card.
+    refresh() { load().catch((e) => { time.textContent = "—"; note.textContent = `Not read: ${e.message}.`; }); },
+    offline() { note.textContent = "Not read: the camera is not connected."; },
+  };
 }
 
 const stamp = () => localTimeText().replace(/[-: ]/g, "").replace(/^(\d{8})/, "$1-");

@@ -1,7 +1,7 @@
 // The camera's outputs (switched here and read back from the camera) and
 // its inputs (which TCP-mode cameras report).
 import * as api from "../api.js";
-import { h, toast, busy } from "../dom.js";
+import { h, busy } from "../dom.js";
 
 function lamp(label) {
   const dot = h("span", { class: "dot" });
@@ -42,12 +42,18 @@ export function ioCard(id, cam) {
       await read();  // what the camera says now, not what was asked
     }));
   }
-  refresh.addEventListener("click", () => busy(refresh, read));
-  note.textContent = cam.mode === "tcp" ? "" : "Inputs are reported by TCP-mode cameras only.";
-  read().catch((e) => toast(`${cam.name}: ${e.message}`, "error"));
+  refresh.addEventListener("click", () => busy(refresh, async () => { await read(); note.textContent = usual; }));
+  const usual = cam.mode === "tcp" ? "" : "Inputs are reported by TCP-mode cameras only.";
+  note.textContent = usual;
 
   const el = h("section", { class: "card", id: "io" }, h("h3", {}, "Inputs and outputs"),
     h("div", { class: "io" }, outs.map((o) => o.lamp.el), ins.map((l) => l.el)),
     h("div", { class: "row" }, outs.map((o) => o.button), refresh), note);
-  return { el, showEvent: show };
+  return {
+    el,
+    showEvent: show,
+    // Reads when the camera starts playing; a failure is told in the card.
+    refresh() { read().then(() => { note.textContent = usual; }, (e) => { note.textContent = `Not read: ${e.message}.`; }); },
+    offline() { note.textContent = "Not read: the camera is not connected."; },
+  };
 }

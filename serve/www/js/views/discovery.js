@@ -2,6 +2,7 @@
 // send broadcast and multicast datagrams, so the page asks first.
 import * as api from "../api.js";
 import { h, fill, toast, busy, confirmAction } from "../dom.js";
+import { macText } from "../mac.js";
 
 export function render(main) {
   const agree = h("input", { type: "checkbox", id: "agree" });
@@ -28,7 +29,7 @@ export function render(main) {
     const gw = h("input", { value: d.gateway, "aria-label": "Gateway", size: 14 });
     const set = h("button", { type: "button" }, "Set address");
     set.addEventListener("click", async () => {
-      if (!(await confirmAction("Give the camera a new address?", `${d.name} (${d.mac}) takes the address ${ip.value}. ` +
+      if (!(await confirmAction("Give the camera a new address?", `${d.name} (${macText(d.mac)}) takes the address ${ip.value}. ` +
         "This is sent as a broadcast datagram on the local networks.", "Set address"))) return;
       busy(set, async () => {
         await api.post("/api/discovery/set-address", { mac: d.mac, address: ip.value, subnet_mask: mask.value,
@@ -36,7 +37,7 @@ export function render(main) {
         toast(`${d.name} takes the address ${ip.value}`, "ok");
       });
     });
-    return h("tr", {}, h("td", {}, d.name, h("div", { class: "small muted" }, d.model)), h("td", {}, d.mac),
+    return h("tr", {}, h("td", {}, d.name, h("div", { class: "small muted" }, d.model)), h("td", { class: "mac" }, macText(d.mac)),
       h("td", {}, ip), h("td", {}, mask), h("td", {}, gw), h("td", {}, set));
   }
 

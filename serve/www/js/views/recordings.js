@@ -10,6 +10,7 @@ const sizeText = (b) => {
   while (b >= 1000 && i < units.length - 1) { b /= 1000; i++; }
   return `${i ? b.toFixed(1) : b} ${units[i]}`;
 };
+const count = (n, word) => `${n} ${word}${n === 1 ? "" : "s"}`;
 const duration = (s) => (s >= 60 ? `${Math.floor(s / 60)} min ${Math.round(s % 60)} s` : `${Math.round(s)} s`);
 
 export function render(main) {
@@ -19,24 +20,24 @@ export function render(main) {
   const player = h("video", { id: "player", controls: true, hidden: true, preload: "metadata" });
   const playing = h("div", { class: "small muted" });
   const body = h("tbody", { id: "recordings" });
-  const count = h("span", { class: "muted" });
+  const total = h("span", { class: "muted" });
   fill(main,
-    h("div", { class: "page-head" }, h("h2", {}, "Recordings"), count),
+    h("div", { class: "page-head" }, h("h2", {}, "Recordings"), total),
     h("div", { class: "stack" }, state,
       h("section", { class: "card" },
         h("div", { class: "row" }, h("label", {}, "Camera", camera), h("label", {}, "Day", day)),
         h("div", { class: "player" }, player, playing),
-        h("div", { class: "table-wrap" }, h("table", {},
+        h("div", { class: "table-wrap" }, h("table", { class: "segments" },
           h("thead", {}, h("tr", {}, ["Start", "Length", "Size", "Format", ""].map((t) => h("th", {}, t)))), body)))));
 
   async function showState() {
     const s = await api.get("/api/recordings/status");
     const st = s.storage;
     const limits = [st && st.max_bytes ? `at most ${sizeText(st.max_bytes)}` : "",
-      st && st.max_age_days ? `at most ${st.max_age_days} days` : "",
+      st && st.max_age_days ? `at most ${count(st.max_age_days, "day")}` : "",
       st && st.min_free_mb ? `keeping ${sizeText(st.min_free_mb * 1048576)} free` : ""].filter(Boolean).join(", ");
     fill(state,
-      st ? h("div", { class: "card small" }, `${st.segments} segments, ${sizeText(st.bytes)} in ${st.dir}; `,
+      st ? h("div", { class: "card small" }, `${count(st.segments, "segment")}, ${sizeText(st.bytes)} in ${st.dir}; `,
         `${sizeText(st.free_bytes)} free`, limits ? ` (${limits})` : " (no limits)")
         : h("div", { class: "notice bad" }, "Recordings are not available: the storage could not be used (see the log)."),
       ...s.cameras.filter((c) => c.mode !== "off" && c.state.includes(":"))
@@ -53,13 +54,13 @@ export function render(main) {
   }
 
   async function showList() {
-    if (!day.value) { fill(body); count.textContent = ""; return; }
+    if (!day.value) { fill(body); total.textContent = ""; return; }
     const next = new Date(`${day.value}T00:00:00`);
     next.setDate(next.getDate() + 1);
     const p = (n) => String(n).padStart(2, "0");
     const to = `${next.getFullYear()}-${p(next.getMonth() + 1)}-${p(next.getDate())}`;
     const list = await api.get(`/api/recordings?camera=${encodeURIComponent(camera.value)}&from=${day.value}&to=${to}`);
-    count.textContent = `${list.length} segment${list.length === 1 ? "" : "s"}`;
+    total.textContent = count(list.length, "segment");
     fill(body, list.reverse().map(row));
   }
 
@@ -79,7 +80,8 @@ export function render(main) {
     });
     const tr = h("tr", { dataset: { id: r.id } }, h("td", {}, r.start.slice(11, 19)), h("td", {}, duration(r.seconds)),
       h("td", {}, sizeText(r.bytes)), h("td", {}, r.format),
-      h("td", { class: "row" }, play, h("a", { class: "button", href: `${r.url}?download=1` }, "Download"), remove));
+      h("td", { class: "actions" },
+        h("div", { class: "row" }, play, h("a", { class: "button", href: `${r.url}?download=1` }, "Download"), remove)));
     return tr;
   }
 
