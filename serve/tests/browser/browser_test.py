@@ -7,6 +7,7 @@ events list, a refused login, and pages that fit a phone.
 """
 import argparse
 import base64
+import json
 import sys
 import time
 import unittest
@@ -133,6 +134,30 @@ class BrowserTest(unittest.TestCase):
                 phone.css(ready, timeout=20)
                 wide = phone.driver.execute_script("return document.documentElement.scrollWidth - window.innerWidth;")
                 self.assertLessEqual(wide, 0, f"{fragment} is wider than the phone")
+
+    def test_macs_shown_as_people_read_them(self):
+        d = self.open("#/camera/door/admin")
+        shown = self.browser.wait(lambda _: (lambda t: t if ":" in t else None)(
+            d.find_element(By.CSS_SELECTOR, "dd[data-key='mac']").text), 15)
+        dotted = json.loads(self.api("/api/cameras/door/device"))["mac"]
+        self.assertEqual(shown, ":".join(f"{int(n):02X}" for n in dotted.split(".")))
+        # Either form is taken where a MAC is typed; the camera is sent the dotted one.
+        cases = [["0.80.194.1.2.3", "00:50:C2:01:02:03", "0.80.194.1.2.3"],
+                 ["255.0.16.9.10.200", "FF:00:10:09:0A:C8", "255.0.16.9.10.200"],
+                 ["00:50:c2:01:02:ff", "00:50:c2:01:02:ff", "0.80.194.1.2.255"],
+                 ["00-50-C2-01-02-03", "00-50-C2-01-02-03", "0.80.194.1.2.3"],
+                 ["0.80.194.1.2", "0.80.194.1.2", None], ["0.80.194.1.2.256", "0.80.194.1.2.256", None],
+                 ["00:50:C2:01:02", "00:50:C2:01:02", None], ["00:50:C2:01:02:0G", "00:50:C2:01:02:0G", None]]
+        seen = d.execute_async_script(
+            "const done = arguments[1]; import('/js/mac.js').then((m) =>"
+            " done(arguments[0].map(([t]) => [t, m.macText(t), m.macDotted(t)])));", cases)
+        self.assertEqual(seen, cases)
+
+    def api(self, path):
+        auth = "Basic " + base64.b64encode(f"{USER}:{PASSWORD}".encode()).decode()
+        req = urllib.request.Request(self.serve.base + path, headers={"Authorization": auth})
+        with urllib.request.urlopen(req, timeout=10) as r:
+            return r.read()
 
     def test_wrong_login_is_refused(self):
         with Browser() as other:

@@ -54,7 +54,11 @@ export function render(main) {
   }
 
   async function showList() {
-    if (!day.value) { fill(body); total.textContent = ""; return; }
+    if (!day.value) {
+      fill(body, h("tr", {}, h("td", { colspan: 5, class: "muted" }, `No recordings of ${camera.value || "any camera"}.`)));
+      total.textContent = "";
+      return;
+    }
     const next = new Date(`${day.value}T00:00:00`);
     next.setDate(next.getDate() + 1);
     const p = (n) => String(n).padStart(2, "0");
