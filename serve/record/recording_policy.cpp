@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/sys/local_time.h"
+
 namespace record {
 
 WallTime NextBoundary(WallTime t, std::chrono::seconds segment) {
@@ -19,7 +21,7 @@ WallTime NextBoundary(WallTime t, std::chrono::seconds segment) {
   tm.tm_min = int(next / 60 % 60);
   tm.tm_sec = int(next % 60);
   tm.tm_isdst = -1;
-  WallTime b = system_clock::from_time_t(std::mktime(&tm));
+  WallTime b = system_clock::from_time_t(sys::MakeLocalTime(&tm));
   return b > t ? b : t + seconds(step);
 }
 

@@ -28,17 +28,25 @@ using testing::TempDir;
 constexpr int kPerSecond = 25;  // pictures a second
 
 // Writes pictures to `path` as a camera sends them, until killed, telling
-// `report_fd` how many it has handed to the writer.
+// `report_fd` how many the file has taken. A loaded machine that falls behind
+// hands several at once; the time line leaves out those whose slots are
+// taken, as it does for a fast camera, and they are not counted.
 [[noreturn]] void WriteUntilKilled(SegmentFormat format, const std::string& path, int report_fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   Pictures pics;
   auto w = MakeSegmentWriter(format, path, {});
   const auto start = std::chrono::steady_clock::now();
+  int32_t taken = 0;
   for (int i = 0; i < 100000; ++i) {
     std::this_thread::sleep_until(start + i * 1000ms / kPerSecond);
-    if (!w->Write(pics.At(i), std::chrono::steady_clock::now() - start).ok()) _exit(3);
-    int32_t n = i + 1;
-    if (write(report_fd, &n, sizeof n) != sizeof n) _exit(4);
+    WriteStatus s = w->Write(pics.At(i), std::chrono::steady_clock::now() - start);
+    if (s.error == WriteError::kTooSoon) continue;
+    if (!s.ok()) {
+      fprintf(stderr, "the writer failed: %s\n", s.text.c_str());
+      _exit(3);
+    }
+    ++taken;
+    if (write(report_fd, &taken, sizeof taken) != sizeof taken) _exit(4);
   }
   _exit(5);
 }
@@ -58,11 +66,17 @@ TEST_P(KilledWriter, RecoveredFileHoldsAllButTheLastSecond) {
     WriteUntilKilled(GetParam(), part, fds[1]);
   }
   close(fds[1]);
-  int32_t handed = 0;
-  while (handed < 2 * kPerSecond + 7) {  // a little over two seconds
+  int32_t taken = 0;
+  while (taken < 2 * kPerSecond + 7) {  // a little over two seconds
     int32_t n;
-    ASSERT_EQ(read(fds[0], &n, sizeof n), ssize_t(sizeof n)) << "the writer ended early";
-    handed = n;
+    if (read(fds[0], &n, sizeof n) != ssize_t(sizeof n)) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      FAIL() << "the writer ended early: "
+             << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                   : "signal " + std::to_string(WTERMSIG(status)));
+    }
+    taken = n;
   }
   kill(child, SIGKILL);
   int status = 0;
@@ -77,7 +91,7 @@ TEST_P(KilledWriter, RecoveredFileHoldsAllButTheLastSecond) {
   EXPECT_FALSE(testing::fs::exists(part));
   auto c = CheckFile(r.path);
   EXPECT_TRUE(c.decodes) << c.errors;
-  EXPECT_GE(c.packets, handed - kPerSecond);
+  EXPECT_GE(c.packets, taken - kPerSecond);
   EXPECT_NEAR(r.seconds, testing::ProbedSeconds(r.path), 1.0 / 30);
   struct stat after {};
   ASSERT_EQ(stat(r.path.c_str(), &after), 0);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/sys/local_time.h"
+
 namespace record {
 namespace {
 
@@ -80,7 +82,7 @@ WallTime SegmentName::Start() const {
   tm.tm_min = minute;
   tm.tm_sec = second;
   tm.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+  return std::chrono::system_clock::from_time_t(sys::MakeLocalTime(&tm));
 }
 
 std::optional<SegmentName> SegmentName::FromParts(std::string_view camera, std::string_view day,

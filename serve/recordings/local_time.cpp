@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/sys/local_time.h"
+
 namespace serve {
 namespace {
 
@@ -45,7 +47,7 @@ std::optional<std::chrono::system_clock::time_point> ParseIsoTime(std::string_vi
   std::time_t t;
   if (at == s.size()) {
     tm.tm_isdst = -1;
-    t = std::mktime(&tm);
+    t = sys::MakeLocalTime(&tm);
   } else if (s.substr(at) == "Z") {
     t = timegm(&tm);
   } else {
