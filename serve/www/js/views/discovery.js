@@ -10,6 +10,10 @@ export function render(main) {
   const search = h("button", { type: "button", class: "primary", disabled: true }, "Search the network");
   const status = h("span", { class: "muted" });
   const body = h("tbody");
+  // Shown once a search found cameras.
+  const results = h("div", { class: "table-wrap", hidden: true }, h("table", {},
+    h("thead", {}, h("tr", {}, ["Camera", "MAC", "Address", "Subnet mask", "Gateway", ""].map((t) => h("th", {}, t)))),
+    body));
   agree.addEventListener("change", () => { search.disabled = !agree.checked; });
 
   search.addEventListener("click", () => busy(search, async () => {
@@ -18,6 +22,7 @@ export function render(main) {
       const r = await api.post("/api/discovery/search", { multicast_only: multicastOnly.checked });
       status.textContent = `${r.cameras.length} camera${r.cameras.length === 1 ? "" : "s"} answered`;
       fill(body, r.cameras.map(row));
+      results.hidden = !r.cameras.length;
     } finally {
       if (status.textContent.startsWith("Searching")) status.textContent = "";
     }
@@ -51,7 +56,5 @@ export function render(main) {
         h("label", { class: "row" }, agree, "I understand; search this network."))),
       h("section", { class: "card" },
         h("div", { class: "row" }, search, h("label", { class: "row" }, multicastOnly, "multicast only"), status),
-        h("div", { class: "table-wrap" }, h("table", {},
-          h("thead", {}, h("tr", {}, ["Camera", "MAC", "Address", "Subnet mask", "Gateway", ""].map((t) => h("th", {}, t)))),
-          body)))));
+        results))));
 }
