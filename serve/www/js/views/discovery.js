@@ -56,5 +56,5 @@ export function render(main) {
         h("label", { class: "row" }, agree, "I understand; search this network."))),
       h("section", { class: "card" },
         h("div", { class: "row" }, search, h("label", { class: "row" }, multicastOnly, "multicast only"), status),
-        results))));
+        results)));
 }
