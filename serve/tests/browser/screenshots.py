@@ -34,7 +34,7 @@ def main():
             # The recordings, once a segment is closed (the demo's door records its motion).
             b.driver.get(f"{base}/#/recordings")
             try:
-                b.css("#recordings tr td", timeout=25)
+                b.css("#recordings tr[data-id]", timeout=25)
             except Exception:
                 print("screenshots: no recording listed yet", file=sys.stderr)
             time.sleep(1)
