@@ -1,6 +1,8 @@
 // The recordings: their list by camera and time, one downloaded (with byte
 // ranges, for a browser's video element), one deleted; and the recording
 // state of the cameras and the storage.
+#include <optional>
+
 #include "serve/host/camera_set.h"
 #include "serve/http/exchange.h"
 #include "serve/http/responses.h"
@@ -94,10 +96,13 @@ void StatusOf(Services& s, const std::shared_ptr<http::Exchange>& ex) {
   nlohmann::json out = {{"cameras", cams}};
   if (record::Storage* st = s.recordings ? s.recordings->storage() : nullptr) {
     const StorageConfig& c = s.config.server.storage;
+    // Free space is null while it cannot be known (the folder is made when a
+    // camera first records), never a made-up 0.
+    const std::optional<uint64_t> free_bytes = st->FreeBytes();
     out["storage"] = {{"dir", st->dir()},
                       {"segments", st->index().size()},
                       {"bytes", st->index().total_bytes()},
-                      {"free_bytes", st->FreeBytes().value_or(0)},
+                      {"free_bytes", free_bytes ? nlohmann::json(*free_bytes) : nlohmann::json()},
                       {"max_bytes", c.max_bytes},
                       {"max_age_days", c.max_age_days},
                       {"min_free_mb", c.min_free_mb}};

@@ -166,6 +166,7 @@ TEST_F(RecordingsHttp, StateAndMetrics) {
   EXPECT_EQ(st["cameras"][0]["mode"], "continuous");
   EXPECT_GT(st["cameras"][0]["written"].get<int>(), 0);
   EXPECT_GE(st["storage"]["segments"].get<int>(), 1);
+  EXPECT_TRUE(st["storage"]["free_bytes"].is_number_unsigned()) << st.dump();  // the folder exists now
   json days = json::parse(Call("GET", "/api/recordings/days?camera=door").body);
   ASSERT_EQ(days.size(), 1u);
   EXPECT_GE(days[0]["segments"].get<int>(), 1);

@@ -38,7 +38,7 @@ export function render(main) {
       st && st.min_free_mb ? `keeping ${sizeText(st.min_free_mb * 1048576)} free` : ""].filter(Boolean).join(", ");
     fill(state,
       st ? h("div", { class: "card small" }, `${count(st.segments, "segment")}, ${sizeText(st.bytes)} in ${st.dir}; `,
-        `${sizeText(st.free_bytes)} free`, limits ? ` (${limits})` : " (no limits)")
+        st.free_bytes == null ? "free space not known yet" : `${sizeText(st.free_bytes)} free`, limits ? ` (${limits})` : " (no limits)")
         : h("div", { class: "notice bad" }, "Recordings are not available: the storage could not be used (see the log)."),
       ...s.cameras.filter((c) => c.mode !== "off" && c.state.includes(":"))
         .map((c) => h("div", { class: "notice" }, h("div", {}, h("strong", {}, `${c.camera}: `), c.state))));
