@@ -1,6 +1,9 @@
 #include "serve/stream/mjpeg_viewer.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <string_view>
 
 #include "serve/http/responses.h"
 #include "serve/log/log.h"
@@ -28,6 +31,11 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
     // in the kernel, not megabytes, and is found stuck soon.
     beast::error_code ignored;
     conn_.stream.socket().set_option(asio::socket_base::send_buffer_size(kSendBuffer), ignored);
+    // Parts are written straight from Next; a full socket must answer
+    // would_block there, never block the HTTP thread.
+    beast::error_code ec;
+    conn_.stream.socket().non_blocking(true, ec);
+    if (ec) return Close(false);
     // The wake only posts; it holds no reference that could end the viewer
     // on the stream thread.
     auto wake = std::make_shared<Wake>();
@@ -43,9 +51,12 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
     head_ = MjpegStreamHead();
     writing_ = true;
     write_started_ = std::chrono::steady_clock::now();
-    asio::async_write(
-        conn_.stream.socket(), asio::buffer(head_),
-        [self = shared_from_this()](beast::error_code ec, size_t) { self->Written(ec, nullptr); });
+    asio::async_write(conn_.stream.socket(), asio::buffer(head_),
+                      [self = shared_from_this()](beast::error_code ec, size_t) {
+                        self->writing_ = false;
+                        if (ec) return self->Close(false);
+                        self->Next();
+                      });
     WatchForClose();
     Watchdog();
   }
@@ -57,33 +68,56 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
     asio::any_io_executor executor;
   };
 
+  // Sends the newest picture unless a write is under way or the viewer has
+  // it already. The kernel takes a whole part at once while the viewer
+  // reads, so the part goes out here, on the strand, without a completion
+  // handler; only what the socket cannot take now waits for an async write.
   void Next() {
     if (writing_ || closed_) return;
     JpegPtr pic = feed_->latest();
     if (!pic || pic->sequence == last_sequence_) return;
-    part_head_ = std::string("--") + kMjpegBoundary +
-                 "\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(pic->bytes.size()) +
-                 "\r\n\r\n";
-    std::array<asio::const_buffer, 3> buffers = {asio::buffer(part_head_), asio::buffer(pic->bytes),
+    last_sequence_ = pic->sequence;
+    std::array<asio::const_buffer, 3> buffers = {PartHead(pic->bytes.size()), asio::buffer(pic->bytes),
                                                  asio::buffer("\r\n", 2)};
+    size_t total = asio::buffer_size(buffers);
+    beast::error_code ec;
+    size_t sent = conn_.stream.socket().write_some(buffers, ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      ec = {};
+      sent = 0;
+    }
+    if (ec) return Close(false);
+    if (sent == total) return Delivered(*pic, total);
+    for (auto& b : buffers) {
+      size_t skip = std::min(sent, b.size());
+      b += skip;
+      sent -= skip;
+    }
     writing_ = true;
     write_started_ = std::chrono::steady_clock::now();
     asio::async_write(conn_.stream.socket(), buffers,
-                      [self = shared_from_this(), pic](beast::error_code ec, size_t n) {
-                        self->Written(ec, pic.get(), n);
+                      [self = shared_from_this(), pic, total](beast::error_code ec, size_t) {
+                        self->writing_ = false;
+                        if (ec) return self->Close(false);
+                        self->Delivered(*pic, total);
+                        self->Next();
                       });
   }
 
-  void Written(beast::error_code ec, const Jpeg* pic, size_t bytes = 0) {
-    writing_ = false;
-    if (ec) return Close(false);
-    if (pic) {
-      last_sequence_ = pic->sequence;
-      stats_->parts.fetch_add(1, std::memory_order_relaxed);
-      stats_->bytes.fetch_add(bytes, std::memory_order_relaxed);
-      stats_->latency.Record(std::chrono::steady_clock::now() - pic->arrived);
-    }
-    Next();
+  // The part's head in the viewer's own buffer: no allocation per picture.
+  asio::const_buffer PartHead(size_t length) {
+    static constexpr std::string_view kStart = "--tavikframe\r\nContent-Type: image/jpeg\r\nContent-Length: ";
+    static_assert(kStart.substr(2, sizeof kMjpegBoundary - 1) == kMjpegBoundary);
+    char* at = std::copy(kStart.begin(), kStart.end(), part_head_.data());
+    at = std::to_chars(at, part_head_.data() + part_head_.size() - 4, length).ptr;
+    at = std::copy_n("\r\n\r\n", 4, at);
+    return asio::buffer(part_head_.data(), size_t(at - part_head_.data()));
+  }
+
+  void Delivered(const Jpeg& pic, size_t bytes) {
+    stats_->parts.fetch_add(1, std::memory_order_relaxed);
+    stats_->bytes.fetch_add(bytes, std::memory_order_relaxed);
+    stats_->latency.Record(std::chrono::steady_clock::now() - pic.arrived);
   }
 
   // A write that has not finished after the time-out means the viewer is
@@ -133,7 +167,8 @@ class MjpegViewer : public std::enable_shared_from_this<MjpegViewer> {
   asio::steady_timer timer_;
   std::chrono::steady_clock::time_point write_started_;
   PictureFeed::Watch watch_;
-  std::string head_, part_head_;
+  std::string head_;
+  std::array<char, 96> part_head_;
   std::array<char, 256> sink_;
   uint64_t last_sequence_ = 0;
   bool writing_ = false;
