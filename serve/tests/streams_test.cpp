@@ -20,10 +20,14 @@ namespace asio = serve::http::asio;
 // reads nothing at all after the head).
 class MjpegReader {
  public:
-  MjpegReader(uint16_t port, const std::string& target, const std::string& auth) : socket_(io_) {
+  // `receive_buffer` 0 keeps the system's. A small one, set after the
+  // connection opened, gets a reader that stops stuck soon, but the kernel
+  // then opens its window again only slowly when it reads on.
+  MjpegReader(uint16_t port, const std::string& target, const std::string& auth,
+              int receive_buffer = 16 * 1024)
+      : socket_(io_) {
     socket_.connect({asio::ip::make_address("127.0.0.1"), port});
-    // A small receive buffer, so a reader that stops is stuck soon.
-    socket_.set_option(asio::socket_base::receive_buffer_size(16 * 1024));
+    if (receive_buffer > 0) socket_.set_option(asio::socket_base::receive_buffer_size(receive_buffer));
     std::string req = "GET " + target + " HTTP/1.1\r\nHost: x\r\nAuthorization: " + auth + "\r\n\r\n";
     asio::write(socket_, asio::buffer(req));
   }
@@ -163,6 +167,39 @@ TEST(Streams, AStalledViewerSlowsNoOtherAndIsDroppedAfterTheTimeOut) {
   }
   EXPECT_TRUE(dropped);
   EXPECT_GE(reader.ReadFor(500ms).size(), 5u) << "the other viewer plays on";
+}
+
+// A viewer that stops reading until its socket is full, then reads again
+// before the time-out: the part cut off mid-write is finished, and whole
+// camera pictures follow.
+TEST(Streams, AViewerThatPausesUntilItsSocketIsFullGetsWholePartsAfter) {
+  CameraOptions o;
+  o.fps = 25;
+  o.width = 640;
+  o.height = 480;
+  CamerasFixture cams(o);
+  const std::string written = "tavik_viewer_bytes_total{camera=\"door\",view=\"raw\"}";
+  MjpegReader reader(cams.port(), "/api/cameras/door/stream.mjpeg?raw=1", cams.basic(), 0);
+  ASSERT_GE(reader.ReadFor(300ms).size(), 1u);
+  double bytes = -1;
+  bool full = false;
+  for (int i = 0; i < 50 && !full; ++i) {
+    std::this_thread::sleep_for(250ms);
+    double now = Metric(cams, written);
+    full = now > 0 && now == bytes;
+    bytes = now;
+  }
+  ASSERT_TRUE(full) << "the paused viewer's socket never filled";
+  auto parts = reader.ReadFor(1500ms);
+  EXPECT_FALSE(reader.closed());
+  EXPECT_GE(parts.size(), 10u);
+  for (const std::string& p : parts) {
+    bool sent = false;
+    for (size_t i = 0; i < cams.frames()->count() && !sent; ++i) sent = p == cams.frames()->Frame(i);
+    ASSERT_TRUE(sent) << "a part after the pause is not a camera picture (" << p.size() << " bytes)";
+  }
+  EXPECT_GT(Metric(cams, written), bytes);
+  EXPECT_EQ(Metric(cams, "tavik_viewers_dropped_total{camera=\"door\",view=\"raw\"}"), 0);
 }
 
 // Runs a shell command; its standard output.
