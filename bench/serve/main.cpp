@@ -8,7 +8,9 @@
 //    `ffmpeg -threads 1 -f mpjpeg -i URL -f null -` on the cameras' own
 //    streams, side by side in the same run; its resident memory per camera.
 // 2. viewers: one camera with no, 1 and V stream.mjpeg viewers, raw and
-//    displayed: the CPU each viewer adds, against the camera's own cost.
+//    displayed: the CPU each viewer adds, against the camera's own cost
+//    (the scheduler's nanosecond count, windows of 1 and V viewers taken in
+//    turn twice).
 // 3. stall: V/5 viewers of which one stops reading: the others' picture rate.
 // 4. latency: from a picture's arrival at the control to its last byte
 //    written to a viewer (the host's histogram in /metrics), 99th percentile.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -79,6 +80,18 @@ double Process::cpu_seconds() const {
     if (i == 15) stime = std::stoull(field);
   }
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+double Process::run_seconds() const {
+  uint64_t ns = 0;
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    uint64_t run = 0;
+    if (in >> run) ns += run;
+  }
+  return double(ns) * 1e-9;
 }
 
 long Process::rss_bytes() const {

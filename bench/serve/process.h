@@ -19,8 +19,12 @@ class Process {
   // Reads standard output until a line holds `prefix`; the rest of that line.
   std::string WaitForLine(const std::string& prefix, int timeout_ms = 15000);
   pid_t pid() const { return pid_; }
-  // User plus system CPU so far, in seconds.
+  // User plus system CPU so far, in seconds (clock ticks, threads that
+  // ended included).
   double cpu_seconds() const;
+  // The same to the nanosecond, from the scheduler's count per thread: only
+  // for windows that the process's threads all outlive.
+  double run_seconds() const;
   // Resident memory now, in bytes.
   long rss_bytes() const;
   void Stop();

@@ -63,4 +63,10 @@ double CpuOver(const std::vector<Process*>& procs, int seconds) {
   return after - before;
 }
 
+double RunOver(const Process& p, int seconds) {
+  double before = p.run_seconds();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  return p.run_seconds() - before;
+}
+
 }  // namespace servebench

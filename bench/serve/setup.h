@@ -27,6 +27,8 @@ std::unique_ptr<Process> Serve(const Args& a, const std::vector<int>& ports, uin
 void WaitPlaying(uint16_t port, size_t cameras);
 // The CPU the processes use over `seconds`, in seconds.
 double CpuOver(const std::vector<Process*>& procs, int seconds);
+// One process's CPU over `seconds`, to the nanosecond (Process::run_seconds).
+double RunOver(const Process& p, int seconds);
 
 void CamerasPhase(const Args& a);
 void ViewersPhase(const Args& a);

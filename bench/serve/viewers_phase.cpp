@@ -46,32 +46,38 @@ void ViewersPhase(const Args& a) {
   WaitPlaying(port, 1);
   std::string auth = Basic(kWebUser, kWebPassword);
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  double base = CpuOver({serve.get()}, a.seconds) / a.seconds;
-  std::printf("viewers: one camera at 640x480, 25/s; its pipeline alone %.1f %% of a core\n", base * 100);
+  double base = RunOver(*serve, a.seconds) / a.seconds;
+  std::printf("viewers: one camera at 640x480, 25/s; its pipeline alone %.2f %% of a core\n", base * 100);
   for (const char* view : {"raw", "displayed"}) {
     std::string target =
         std::string("/api/cameras/cam0/stream.mjpeg") + (std::strcmp(view, "raw") ? "" : "?raw=1");
-    double one, many;
+    // Windows of 1 and of V viewers alternate, so a drift in the pipeline's
+    // own cost (the machine is shared) falls on both alike.
+    const int window = std::max(1, a.seconds / 4);
+    double one = 0, many = 0;
     uint64_t parts_many = 0;
-    {
-      Viewers v(port, target, auth, 1);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      one = CpuOver({serve.get()}, a.seconds) / a.seconds;
+    Viewers first(port, target, auth, 1);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    for (int round = 0; round < 2; ++round) {
+      one += RunOver(*serve, window);
+      {
+        Viewers more(port, target, auth, a.viewers - 1);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        auto before = more.parts();
+        many += RunOver(*serve, window);
+        auto after = more.parts();
+        for (size_t i = 0; i < after.size(); ++i) parts_many += after[i] - before[i];
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(1));  // the closed viewers' ends
     }
-    {
-      Viewers v(port, target, auth, a.viewers);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      auto before = v.parts();
-      many = CpuOver({serve.get()}, a.seconds) / a.seconds;
-      auto after = v.parts();
-      for (size_t i = 0; i < after.size(); ++i) parts_many += after[i] - before[i];
-    }
+    one /= 2 * window;
+    many /= 2 * window;
     double per_viewer = (many - one) / (a.viewers - 1);
     std::printf(
         "  %-9s 1 viewer %.1f %%, %d viewers %.1f %% (%.1f pictures/s each): %.3f %% of a core per viewer "
         "= %.2f %% of the pipeline's cost (limit 2)\n",
-        view, one * 100, a.viewers, many * 100, double(parts_many) / a.viewers / a.seconds, per_viewer * 100,
-        per_viewer / base * 100);
+        view, one * 100, a.viewers, many * 100, double(parts_many) / (a.viewers - 1) / (2 * window),
+        per_viewer * 100, per_viewer / base * 100);
   }
   std::string metrics = HttpGet(port, "/metrics", auth);
   std::printf("latency, picture arrival to last byte written: p99 raw %s, displayed %s (limit 5 ms)\n",
