@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace record {
+#include "serve/record/staging_buffers.h"
 
+namespace record {
 WriteStatus DirectFile::Create(const std::string& path, std::unique_ptr<DirectFile>* out) {
   std::unique_ptr<DirectFile> f(new DirectFile);
   f->path_ = path;
@@ -17,16 +18,15 @@ WriteStatus DirectFile::Create(const std::string& path, std::unique_ptr<DirectFi
   f->direct_ = f->fd_ >= 0;
   if (f->fd_ < 0 && errno == EINVAL) f->fd_ = ::open(path.c_str(), flags, 0644);
   if (f->fd_ < 0) return WriteStatus::FromErrno(errno, "cannot create " + path);
-  void* p = nullptr;
-  if (posix_memalign(&p, kBlock, kBuffer + kBlock) != 0) return {WriteError::kFileError, "out of memory"};
-  f->buf_ = static_cast<uint8_t*>(p);
+  f->buf_ = staging::Take();
+  if (!f->buf_) return {WriteError::kFileError, "out of memory"};
   *out = std::move(f);
   return WriteStatus::Ok();
 }
 
 DirectFile::~DirectFile() {
   if (fd_ >= 0) ::close(fd_);
-  std::free(buf_);
+  staging::Give(buf_);
 }
 
 WriteStatus DirectFile::WriteAt(const uint8_t* p, size_t n, uint64_t offset) {

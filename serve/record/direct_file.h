@@ -3,6 +3,10 @@
 // the buffer to the disk with no copy into the page cache, which costs the
 // kernel several times the CPU (and more the more dirty pages the machine
 // holds). Elsewhere (tmpfs) the same writes go through the page cache.
+// The buffer is one huge page where the kernel gives one (transparent huge
+// pages on madvise): pinning it for a direct write then costs the kernel
+// about half as much as pinning 4 KiB pages. It is kept for the next file
+// (staging_buffers.h).
 //
 // Hand writes what is staged, padding the last block through `pad` when it
 // is not whole (the next Hand writes that block again, with what followed);
@@ -17,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "serve/record/staging_buffers.h"
 #include "serve/record/write_status.h"
 
 namespace record {
@@ -24,7 +29,7 @@ namespace record {
 class DirectFile {
  public:
   static constexpr size_t kBlock = 4096;
-  static constexpr size_t kBuffer = size_t(1) << 20;  // staged at most before a Hand
+  static constexpr size_t kBuffer = staging::kBytes - kBlock;  // staged at most before a Hand
 
   static constexpr size_t kMinPad = 8;  // padding is never shorter (a filler chunk's header)
   // Writes `n` bytes of padding at `p` (n >= kMinPad).
@@ -55,7 +60,7 @@ class DirectFile {
   std::string path_;
   int fd_ = -1;
   bool direct_ = false;
-  uint8_t* buf_ = nullptr;  // kBuffer + kBlock bytes, kBlock-aligned
+  uint8_t* buf_ = nullptr;  // staging::kBytes, aligned to them
   uint64_t written_ = 0;    // file offset of buf_[0]: always a multiple of kBlock
   size_t staged_ = 0;       // bytes in buf_
   uint64_t handed_ = 0;
