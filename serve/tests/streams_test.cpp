@@ -115,6 +115,22 @@ double Metric(CamerasFixture& cams, const std::string& sample) {
   return at == std::string::npos ? -1 : std::stod(m.body.substr(at + sample.size() + 2));
 }
 
+const char kDoorRawBytes[] = "tavik_viewer_bytes_total{camera=\"door\",view=\"raw\"}";
+
+// Waits (at most 12.5 s) until the bytes written to the door's raw viewers
+// stop growing: a viewer that reads nothing has its writes stuck. The last
+// count in *bytes; false if they never stopped.
+bool WaitUntilRawWritesStop(CamerasFixture& cams, double* bytes) {
+  *bytes = -1;
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(250ms);
+    double now = Metric(cams, kDoorRawBytes);
+    if (now > 0 && now == *bytes) return true;
+    *bytes = now;
+  }
+  return false;
+}
+
 // The yardstick is the camera itself: what it delivers while a viewer is
 // stuck, against what it delivered before, and what the other viewer gets of
 // it. A fixed picture rate would measure the machine (a loaded one running
@@ -128,21 +144,13 @@ TEST(Streams, AStalledViewerSlowsNoOtherAndIsDroppedAfterTheTimeOut) {
   o.height = 480;
   CamerasFixture cams(o);
   const std::string pictures = "tavik_pictures_total{camera=\"door\"}";
-  const std::string written = "tavik_viewer_bytes_total{camera=\"door\",view=\"raw\"}";
   const double at_start = Metric(cams, pictures);
   const auto started = std::chrono::steady_clock::now();
   // The stalled viewer reads nothing after its request. Its writes are stuck
   // once the bytes written to the camera's raw viewers stop growing.
   MjpegReader stalled(cams.port(), "/api/cameras/door/stream.mjpeg?raw=1", cams.basic());
-  double bytes = -1;
-  bool stuck = false;
-  for (int i = 0; i < 50 && !stuck; ++i) {
-    std::this_thread::sleep_for(250ms);
-    double now = Metric(cams, written);
-    stuck = now > 0 && now == bytes;
-    bytes = now;
-  }
-  ASSERT_TRUE(stuck) << "the stalled viewer's writes never stopped";
+  double bytes;
+  ASSERT_TRUE(WaitUntilRawWritesStop(cams, &bytes)) << "the stalled viewer's writes never stopped";
   const double rate_before =
       (Metric(cams, pictures) - at_start) /
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -178,18 +186,10 @@ TEST(Streams, AViewerThatPausesUntilItsSocketIsFullGetsWholePartsAfter) {
   o.width = 640;
   o.height = 480;
   CamerasFixture cams(o);
-  const std::string written = "tavik_viewer_bytes_total{camera=\"door\",view=\"raw\"}";
   MjpegReader reader(cams.port(), "/api/cameras/door/stream.mjpeg?raw=1", cams.basic(), 0);
   ASSERT_GE(reader.ReadFor(300ms).size(), 1u);
-  double bytes = -1;
-  bool full = false;
-  for (int i = 0; i < 50 && !full; ++i) {
-    std::this_thread::sleep_for(250ms);
-    double now = Metric(cams, written);
-    full = now > 0 && now == bytes;
-    bytes = now;
-  }
-  ASSERT_TRUE(full) << "the paused viewer's socket never filled";
+  double bytes;
+  ASSERT_TRUE(WaitUntilRawWritesStop(cams, &bytes)) << "the paused viewer's socket never filled";
   auto parts = reader.ReadFor(1500ms);
   EXPECT_FALSE(reader.closed());
   EXPECT_GE(parts.size(), 10u);
@@ -198,7 +198,7 @@ TEST(Streams, AViewerThatPausesUntilItsSocketIsFullGetsWholePartsAfter) {
     for (size_t i = 0; i < cams.frames()->count() && !sent; ++i) sent = p == cams.frames()->Frame(i);
     ASSERT_TRUE(sent) << "a part after the pause is not a camera picture (" << p.size() << " bytes)";
   }
-  EXPECT_GT(Metric(cams, written), bytes);
+  EXPECT_GT(Metric(cams, kDoorRawBytes), bytes);
   EXPECT_EQ(Metric(cams, "tavik_viewers_dropped_total{camera=\"door\",view=\"raw\"}"), 0);
 }
 
