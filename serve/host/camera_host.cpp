@@ -141,7 +141,7 @@ void CameraHost::OnPicture(const tavik::Picture& p) {
   // Copied only while someone watches or waits for a still: a still asked for
   // meanwhile takes the next picture.
   if (raw_->watchers() == 0 && taps_.empty()) return;
-  auto jpeg = std::make_shared<Jpeg>();
+  std::shared_ptr<Jpeg> jpeg = jpegs_->Take();
   jpeg->bytes.assign(p.jpeg.begin(), p.jpeg.end());
   jpeg->sequence = p.sequence;
   jpeg->arrived = p.arrived;
@@ -152,7 +152,7 @@ void CameraHost::OnPicture(const tavik::Picture& p) {
 void CameraHost::OnDisplayed(const tavik::Frame& f) {
   // Encoded once per picture for every viewer, and only while one watches.
   if (displayed_->watchers() == 0) return;
-  auto jpeg = std::make_shared<Jpeg>();
+  std::shared_ptr<Jpeg> jpeg = jpegs_->Take();
   image::PixelView view{f.pixels.data(), f.width, f.height, f.stride, f.channels, true};
   if (image::EncodeJpeg(view, jpeg_quality_, true, &jpeg->bytes) != image::Status::kOk) return;
   jpeg->sequence = f.sequence;

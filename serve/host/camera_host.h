@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sys/recycling_pool.h"
 #include "serve/config/config.h"
 #include "serve/events/event_bus.h"
 #include "serve/stream/picture_feed.h"
@@ -92,6 +93,12 @@ class CameraHost {
   std::shared_ptr<PictureFeed> displayed_ = std::make_shared<PictureFeed>();
   std::shared_ptr<ViewerStats> raw_stats_ = std::make_shared<ViewerStats>();
   std::shared_ptr<ViewerStats> displayed_stats_ = std::make_shared<ViewerStats>();
+
+  // The pictures' copies and encodings are kept for reuse when their last
+  // holder (a viewer, a recorder) lets them go.
+  static size_t JpegBytes(const Jpeg& j) { return j.bytes.capacity(); }
+  using JpegPool = sys::RecyclingPool<Jpeg, &CameraHost::JpegBytes>;
+  std::shared_ptr<JpegPool> jpegs_ = JpegPool::Make(size_t(4) << 20);
 
   std::vector<std::function<void(const JpegPtr&)>> taps_;
   // Stream thread only: the arrival of the picture being shown.
