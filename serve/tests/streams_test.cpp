@@ -157,6 +157,7 @@ TEST(Streams, AStalledViewerSlowsNoOtherAndIsDroppedAfterTheTimeOut) {
 
   MjpegReader reader(cams.port(), "/api/cameras/door/stream.mjpeg?raw=1", cams.basic());
   reader.ReadFor(200ms);
+  EXPECT_EQ(Metric(cams, "tavik_viewers{camera=\"door\",view=\"raw\"}"), 2);
   const double before = Metric(cams, pictures);
   const size_t got = reader.ReadFor(1500ms).size();
   const double delivered = Metric(cams, pictures) - before;
@@ -174,6 +175,7 @@ TEST(Streams, AStalledViewerSlowsNoOtherAndIsDroppedAfterTheTimeOut) {
     dropped = Metric(cams, "tavik_viewers_dropped_total{camera=\"door\",view=\"raw\"}") == 1;
   }
   EXPECT_TRUE(dropped);
+  EXPECT_EQ(Metric(cams, "tavik_viewers{camera=\"door\",view=\"raw\"}"), 1);
   EXPECT_GE(reader.ReadFor(500ms).size(), 5u) << "the other viewer plays on";
 }
 
