@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -41,6 +42,7 @@ std::unique_ptr<Process> Serve(const Args& a, const std::vector<int>& ports, uin
   auto p = std::make_unique<Process>(
       std::vector<std::string>{a.tavik, "serve", "--config", path, "--listen", "127.0.0.1:0", "-q"});
   *port = uint16_t(std::stoi(p->WaitForLine("http://127.0.0.1:")));
+  std::remove(path.c_str());  // read at start; the bench leaves nothing behind
   return p;
 }
 
