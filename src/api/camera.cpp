@@ -8,6 +8,8 @@
 #include "api/control_text.h"
 #include "api/failure_status.h"
 #include "api/open_target.h"
+#include "camera/device_datagram.h"
+#include "discovery/tcp_probe.h"
 #include "platform/gdi/window_surface.h"
 
 namespace tavik {
@@ -46,9 +48,14 @@ Status Camera::Impl::RequireOpen() const { return open.load() ? Status() : inter
 Status Camera::Impl::RequireOpenForDatagrams() {
   if (Status s = RequireOpen(); !s.ok()) return s;
   if (mac_known || control->conn.TCPMode.load() != 0) return Status();
-  if (Status s = internal::CallMember(*control, &CGif89a3::ProbeCamera, "the camera did not say who it is");
-      !s.ok())
-    return s;
+  // ProbeCamera's own search, with shorter waits than the member's three
+  // tries of 5 s: a camera on the LAN answers within milliseconds, and a
+  // camera whose datagrams never come would otherwise hold every other call
+  // of this Camera (a web host's settings among them) for 15 s.
+  internal::Operation op(*control);
+  int32_t found = 0;
+  discovery::ProbeByDatagram(control->conn, &found, camera::CameraDatagramPort(), /*wait_s=*/1, /*tries=*/2);
+  if (found != -1) return op.Failed("the camera did not say who it is");
   mac_known = true;
   return Status();
 }

@@ -23,13 +23,13 @@ std::array<uint8_t, 18> ProbeRequest(uint16_t seq) {
   return req;
 }
 
-void ProbeByDatagram(session::Connection& conn, int32_t* pVal, uint16_t port, int wait_s) {
+void ProbeByDatagram(session::Connection& conn, int32_t* pVal, uint16_t port, int wait_s, int tries) {
   *pVal = 0;
   conn.last_failure.Clear();
   const uint16_t seq = NextDatagramSeq(conn);
   const auto req = ProbeRequest(seq);
   const std::string host = conn.m_sHostName.get();
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < tries; ++attempt) {
     net::DatagramSocket sock;
     sock.UseClock(*conn.clock);
     if (sock.Create(0, port, host) != 0) {

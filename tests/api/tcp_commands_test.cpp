@@ -3,6 +3,9 @@
 // was told its kind: the commands name the camera by its MAC, which the
 // facade learns with one search before the first of them.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -82,6 +85,35 @@ TEST_P(TcpCommands, ClockDeviceCommandsAndConfigurationReachTheCamera) {
   ASSERT_TRUE(cam.Open(t).ok());
   ASSERT_TRUE(cam.ReadClock().ok());
   EXPECT_EQ(dgram_->ReceivedCount(1), 2u);
+}
+
+// A camera whose datagrams never come back (a port that takes them and
+// never answers): the search gives up within two short waits and says so,
+// instead of holding every other call of the Camera for the member's three
+// tries of 5 s.
+TEST(TcpCommandsSilent, ASilentDatagramSideFailsSoonWithItsCause) {
+  const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  camera::SetCameraDatagramPort(ntohs(a.sin_port));
+
+  SimCamera sim(Kind::kTcp);
+  tavik::Camera cam;
+  ASSERT_TRUE(cam.Open(sim.target()).ok());
+  const auto start = steady_clock::now();
+  auto clock = cam.ReadClock();
+  const auto took = steady_clock::now() - start;
+  ASSERT_FALSE(clock.ok());
+  EXPECT_EQ(clock.status().cause(), tavik::Cause::kTimedOut) << clock.status().message();
+  EXPECT_LT(took, 6s) << "the member's three tries of 5 s would take 15";
+  EXPECT_GE(took, 1900ms) << "two waits of a second";
+  camera::SetCameraDatagramPort(camera::kDefaultDatagramPort);
+  close(silent);
 }
 
 }  // namespace
