@@ -26,6 +26,7 @@
 
 #include "platform/image/bitmap_info.h"
 #include "session/avi_generator.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -43,30 +44,13 @@ double ChildrenCpuSeconds() {
   return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
 }
 
-// Camera-like pictures: a lit gradient background, a few moving objects,
-// and a little sensor noise. Bottom row first, as the pipeline hands them on.
+// The test scene, bottom row first, as the pipeline hands pictures on.
 std::vector<std::vector<uint8_t>> MakePictures(int n) {
   const uint32_t stride = DibStride(kW, 24);
   std::vector<std::vector<uint8_t>> pics(n, std::vector<uint8_t>(stride * kH));
-  uint32_t r = 12345;
-  for (int i = 0; i < n; ++i) {
-    uint8_t* px = pics[i].data();
-    for (int row = 0; row < kH; ++row) {
-      int y = kH - 1 - row;  // picture row as seen
-      uint8_t* line = px + size_t(row) * stride;
-      for (int x = 0; x < kW; ++x) {
-        int b = 60 + x / 8, g = 80 + y / 6, rr = 100 + (x + y) / 12;
-        int cx = (i * 4) % kW, cy = 200 + int(60 * std::sin(i / 15.0));
-        if (std::abs(x - cx) < 50 && std::abs(y - cy) < 40) b = 220, g = 40, rr = 40;
-        if (std::abs(x - (kW - cx)) < 30 && std::abs(y - 350) < 60) b = 30, g = 200, rr = 230;
-        r ^= r << 13, r ^= r >> 17, r ^= r << 5;
-        int noise = int(r & 7) - 4;
-        line[3 * x] = uint8_t(std::clamp(b + noise, 0, 255));
-        line[3 * x + 1] = uint8_t(std::clamp(g + noise, 0, 255));
-        line[3 * x + 2] = uint8_t(std::clamp(rr + noise, 0, 255));
-      }
-    }
-  }
+  uint32_t noise = 12345;
+  for (int i = 0; i < n; ++i)
+    bench::PaintScene(i, kW, kH, noise, [&](int y) { return pics[i].data() + size_t(kH - 1 - y) * stride; });
   return pics;
 }
 

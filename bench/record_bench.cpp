@@ -45,6 +45,7 @@
 #include "serve/record/camera_recorder.h"
 #include "serve/record/segment_writer.h"
 #include "tavik/camera.h"
+#include "test_scene.h"
 
 namespace {
 
@@ -67,22 +68,9 @@ std::vector<std::string> MakeJpegs(int n) {
   std::vector<std::string> out;
   image::Dib dib;
   dib.Allocate(kW, kH, 24);
-  uint32_t r = 12345;
+  uint32_t noise = 12345;
   for (int i = 0; i < n; ++i) {
-    for (int y = 0; y < kH; ++y) {
-      uint8_t* line = dib.top_row(y);
-      for (int x = 0; x < kW; ++x) {
-        int b = 60 + x / 8, g = 80 + y / 6, rr = 100 + (x + y) / 12;
-        int cx = (i * 4) % kW, cy = 200 + int(60 * std::sin(i / 15.0));
-        if (std::abs(x - cx) < 50 && std::abs(y - cy) < 40) b = 220, g = 40, rr = 40;
-        if (std::abs(x - (kW - cx)) < 30 && std::abs(y - 350) < 60) b = 30, g = 200, rr = 230;
-        r ^= r << 13, r ^= r >> 17, r ^= r << 5;
-        int noise = int(r & 7) - 4;
-        line[3 * x] = uint8_t(std::clamp(b + noise, 0, 255));
-        line[3 * x + 1] = uint8_t(std::clamp(g + noise, 0, 255));
-        line[3 * x + 2] = uint8_t(std::clamp(rr + noise, 0, 255));
-      }
-    }
+    bench::PaintScene(i, kW, kH, noise, [&](int y) { return dib.top_row(y); });
     std::vector<uint8_t> jpeg;
     image::EncodeJpeg(dib, 80, &jpeg);
     out.emplace_back(jpeg.begin(), jpeg.end());
