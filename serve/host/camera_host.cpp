@@ -53,7 +53,12 @@ CameraHost::CameraHost(CameraConfig config, EventBus& bus, int jpeg_quality, std
   camera_.OnEvent([this](const tavik::Event& e) { OnEvent(e); });
 }
 
-CameraHost::~CameraHost() { Stop(); }
+CameraHost::~CameraHost() {
+  Stop();
+  // The Camera outlives the members its callbacks use, and its event thread
+  // may still be handing on the events Stop made: none may reach them.
+  camera_.OnEvent(nullptr);
+}
 
 void CameraHost::Start() {
   std::lock_guard<std::mutex> lock(mu_);
@@ -77,6 +82,10 @@ void CameraHost::Stop() {
   RequestStop();
   if (worker_.joinable()) worker_.join();
   camera_.Stop();  // the stream ends; a recording closes
+  // A stream thread that Stop gave up on may still bring pictures: they reach
+  // no feed and no tap (the recorders go before the hosts).
+  camera_.OnPicture(nullptr);
+  camera_.OnDisplayed(nullptr);
 }
 
 bool CameraHost::Run(std::function<void(tavik::Camera&)> job) {

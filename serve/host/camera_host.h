@@ -47,7 +47,7 @@ class CameraHost {
   static constexpr size_t kMaxQueuedCalls = 32;
 
   CameraHost(CameraConfig config, EventBus& bus, int jpeg_quality, std::filesystem::path data_dir);
-  ~CameraHost();  // Stop()
+  ~CameraHost();  // Stop(); no callback of the Camera reaches the host after it
   CameraHost(const CameraHost&) = delete;
   CameraHost& operator=(const CameraHost&) = delete;
 

@@ -2,9 +2,11 @@
 // and comes back, as a client of /api/events reads them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "serve/host/camera_host.h"
 #include "serve/tests/camera_fixture.h"
 
 namespace servetest {
@@ -94,6 +96,37 @@ TEST(CamerasEvents, MotionAndConnectionsArriveAsServerSentEvents) {
   EXPECT_GE(json::parse(r.body)["reconnects"].get<int>(), 1);
 }
 
+// The camera's event thread may still hold events when its host goes: the
+// host is torn down only after the last of them, and none reaches it after
+// (under AddressSanitizer, one that did wrote into the host's destroyed state).
+TEST(CamerasEvents, EventsStillQueuedWhenAHostGoesReachNothingOfIt) {
+  camsim::CameraState::Options so;
+  so.users = {{"admin", kCameraPassword, 1}};
+  auto cam_state = std::make_shared<camsim::CameraState>(so);
+  auto camera = std::make_unique<camsim::HttpCamera>(cam_state, camsim::HttpOptions{});
+  serve::CameraConfig cam;
+  cam.id = "going";
+  cam.host = "127.0.0.1:" + std::to_string(camera->port());
+  cam.password = kCameraPassword;
+  serve::EventBus bus;
+  auto host = std::make_unique<serve::CameraHost>(cam, bus, 80, std::filesystem::temp_directory_path());
+  host->Start();
+  for (int i = 0; i < 200 && host->status().state != "playing"; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(host->status().state, "playing");
+
+  // A slow hand on the bus holds the event thread at the next event (the
+  // camera going away), so the host's own "stopped" waits behind it.
+  std::atomic<bool> held{false};
+  auto slow = bus.Subscribe([&](const serve::BusEventPtr&) {
+    if (held.exchange(true)) return;
+    std::this_thread::sleep_for(300ms);
+  });
+  camera.reset();
+  for (int i = 0; i < 200 && !held; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(held) << "the camera's going made no event";
+  host.reset();
+}
+
 }  // namespace
 }  // namespace servetest
 
@@ -137,6 +170,7 @@ TEST(CamerasEvents, ACameraAbsentAtTheStartIsShownUnreachableInWordsAndPlaysOnce
   for (int i = 0; i < 200 && (s = state())["state"] != "playing"; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(s["state"], "playing") << s.dump();
 }
+
 
 }  // namespace
 }  // namespace servetest
