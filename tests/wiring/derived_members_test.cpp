@@ -142,7 +142,8 @@ TEST(DerivedWiring, StopRecordingImmediatelyEndsTheRecording) {
 }
 
 TEST(DerivedWiring, ConnectionGettersAskTheirOwnConnection) {
-  testsupport::ScriptedPeer peer({testsupport::Script().StayOpen()});
+  // Both connections stay open (a connection without a script is closed at once).
+  testsupport::ScriptedPeer peer({testsupport::Script().StayOpen(), testsupport::Script().StayOpen()});
   CGif89a3 c;
   SetSentinels(c);
   ASSERT_EQ(c.links.realtime.Connect(peer.port(), "127.0.0.1", 2), 0);
