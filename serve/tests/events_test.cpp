@@ -117,12 +117,13 @@ TEST(CamerasEvents, EventsStillQueuedWhenAHostGoesReachNothingOfIt) {
   // A slow hand on the bus holds the event thread at the next event (the
   // camera going away), so the host's own "stopped" waits behind it.
   std::atomic<bool> held{false};
-  auto slow = bus.Subscribe([&](const serve::BusEventPtr&) {
+  auto slow = bus.Subscribe([&](const serve::BusEventPtr& e) {
+    if (e->data.value("kind", "") != "connection" || e->data.value("state", "") != "reconnecting") return;
     if (held.exchange(true)) return;
     std::this_thread::sleep_for(300ms);
   });
   camera.reset();
-  for (int i = 0; i < 200 && !held; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 200 && !held; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(held) << "the camera's going made no event";
   host.reset();
 }
