@@ -101,8 +101,10 @@ double DecodeSeconds(const std::vector<std::string>& jpegs) {
 // `cameras` recorders on one pool, fed as cameras feed them: each picture
 // copied off the stream thread on arrival and pushed, 25 a second per camera,
 // for `seconds`. What counts: the copies and pushes (the feeding thread's CPU
-// over them) and the recorders' turns (their own CPU clocks); beside it, the
-// process's CPU less that of the same loop with no recording.
+// over each, less that of the same clock reads in the same loop with no
+// recording: right after a sleep they cost far more than in a tight loop)
+// and the recorders' turns (their own CPU clocks); beside it, the process's
+// CPU less that of the loop with no recording.
 int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
   auto jpegs = MakeJpegs(50);
   const fs::path dir = TempDir();
@@ -125,11 +127,12 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
       for (int c = 0; c < cameras; ++c) {
         std::this_thread::sleep_until(start + (i * cameras + c) * 40000us / cameras);
         const std::string& j = jpegs[size_t(i + c) % jpegs.size()];
-        if (!record) continue;
+        // The loop with no recording reads the clocks just the same.
         const double t0 = ThreadCpu();
-        recs[size_t(c)]->Push(record::MakePicture({reinterpret_cast<const uint8_t*>(j.data()), j.size()},
-                                                  std::chrono::steady_clock::now(),
-                                                  std::chrono::system_clock::now(), uint64_t(i)));
+        if (record)
+          recs[size_t(c)]->Push(record::MakePicture({reinterpret_cast<const uint8_t*>(j.data()), j.size()},
+                                                    std::chrono::steady_clock::now(),
+                                                    std::chrono::system_clock::now(), uint64_t(i)));
         feed += ThreadCpu() - t0;
       }
     }
@@ -146,24 +149,23 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
         std::exit(1);
       }
     }
-    if (feeding) *feeding = feed, *turns = turn;
+    *feeding = feed;
+    if (turns) *turns = turn;
     return Cpu(RUSAGE_SELF) - cpu0;
   };
-  loop(true, dir / "warm", nullptr, nullptr);  // opens what is opened once
-  double clock_cost = ThreadCpu();
-  for (int i = 0; i < 1000; ++i) ThreadCpu();
-  clock_cost = (ThreadCpu() - clock_cost) / 1000;
+  double unused = 0;
+  loop(true, dir / "warm", &unused, nullptr);  // opens what is opened once
   const double pictures = double(n) * cameras;
   double decode = 1e9, best = 1e9, best_diff = 1e9;
   for (int round = 0; round < rounds; ++round) {
     decode = std::min(decode, DecodeSeconds(jpegs) / double(jpegs.size()));
-    const double idle = loop(false, {}, nullptr, nullptr);
-    double feeding = 0, turns = 0;
+    double idle_feeding = 0, feeding = 0, turns = 0;
+    const double idle = loop(false, {}, &idle_feeding, nullptr);
     const double busy = loop(true, dir / std::to_string(round), &feeding, &turns);
-    const double ours = (feeding - 2 * clock_cost * pictures + turns) / pictures;
+    const double copies = feeding - idle_feeding;
+    const double ours = (copies + turns) / pictures;
     std::printf("  round %d: copy and push %.1f us, turns %.1f us, process less idle %.1f us per picture\n",
-                round, (feeding / pictures - 2 * clock_cost) * 1e6, turns / pictures * 1e6,
-                (busy - idle) / pictures * 1e6);
+                round, copies / pictures * 1e6, turns / pictures * 1e6, (busy - idle) / pictures * 1e6);
     best = std::min(best, ours);
     best_diff = std::min(best_diff, (busy - idle) / pictures);
   }
