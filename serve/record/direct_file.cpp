@@ -10,6 +10,7 @@
 #include "serve/record/staging_buffers.h"
 
 namespace record {
+
 WriteStatus DirectFile::Create(const std::string& path, std::unique_ptr<DirectFile>* out) {
   std::unique_ptr<DirectFile> f(new DirectFile);
   f->path_ = path;

@@ -172,6 +172,5 @@ TEST(CamerasEvents, ACameraAbsentAtTheStartIsShownUnreachableInWordsAndPlaysOnce
   EXPECT_EQ(s["state"], "playing") << s.dump();
 }
 
-
 }  // namespace
 }  // namespace servetest
