@@ -4,10 +4,7 @@
 //   record_bench mjpeg [cameras] [seconds] [rounds]
 //     "avi-mjpeg": CPU per picture of the recording path (the picture copied
 //     off the stream thread, queued, written to the segment file in the
-//     recorder's turns, and what the kernel's workers and ours of io_uring
-//     did meanwhile beyond a loop with no recording) against the pipeline's
-//     decode of the same picture; beside it, in alternate rounds, the same
-//     with every write waited for.
+//     recorder's turns) against the pipeline's decode of the same picture.
 //   record_bench h264 [pictures] [rounds] [preset] [crf]
 //     "mp4-h264": CPU per picture of the writer (JPEG to planes, libx264,
 //     fragmented MP4) against, in the same run,
@@ -67,31 +64,6 @@ double Cpu(int who) {
   return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
 }
 
-// CPU time of the tasks in `dir` (/proc or a task list) whose names begin
-// with `prefix`, from their scheduler figures (exact to the nanosecond).
-double TasksCpu(const fs::path& dir, const std::string& prefix) {
-  double total = 0;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (name.empty() || name[0] < '0' || name[0] > '9') continue;
-    std::ifstream comm(e.path() / "comm");
-    std::string c;
-    if (!std::getline(comm, c) || c.rfind(prefix, 0) != 0) continue;
-    std::ifstream st(e.path() / "schedstat");
-    double ns = 0;
-    if (st >> ns) total += ns / 1e9;
-  }
-  return total;
-}
-// The kernel's worker threads: a write left running has its completion (the
-// file system's bookkeeping of the new blocks) done there, not in us. This
-// is the whole machine's: other work there shows too.
-double KernelWorkerCpu() { return TasksCpu("/proc", "kworker"); }
-// This process's io_uring workers: the kernel hands them the writes it
-// cannot take at once (they end after a few idle seconds, so this is read
-// before the recorders stop).
-double IoUringWorkerCpu() { return TasksCpu("/proc/self/task", "iou-wrk"); }
-
 std::vector<std::string> MakeJpegs(int n) {
   std::vector<std::string> out;
   image::Dib dib;
@@ -140,9 +112,7 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
   record::RecorderSettings s;
   s.format = record::SegmentFormat::kAviMjpeg;
   s.policy = {record::RecordMode::kContinuous, 3600s, 0s, 0s};
-  auto loop = [&](bool record, bool left_running, const fs::path& store, double* feeding, double* turns,
-                  double* workers) {
-    s.writer.writes_left_running = left_running;
+  auto loop = [&](bool record, const fs::path& store, double* feeding, double* turns) {
     record::RecorderPool pool(pool_threads);
     std::vector<std::unique_ptr<record::CameraRecorder>> recs;
     for (int c = 0; record && c < cameras; ++c) {
@@ -150,7 +120,7 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
       s.storage = store.string();
       recs.push_back(std::make_unique<record::CameraRecorder>(s, nullptr, &pool));
     }
-    const double cpu0 = Cpu(RUSAGE_SELF), workers0 = KernelWorkerCpu();
+    const double cpu0 = Cpu(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     double feed = 0;
     for (int i = 0; i < n; ++i) {
@@ -166,7 +136,6 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
         feed += ThreadCpu() - t0;
       }
     }
-    const double io_workers = IoUringWorkerCpu();
     double turn = 0;
     for (auto& r : recs) {
       r->Stop();
@@ -182,46 +151,31 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
     }
     *feeding = feed;
     if (turns) *turns = turn;
-    if (workers) *workers = KernelWorkerCpu() - workers0 + io_workers;
     return Cpu(RUSAGE_SELF) - cpu0;
   };
   double unused = 0;
-  loop(true, true, dir / "warm", &unused, nullptr, nullptr);  // opens what is opened once
+  loop(true, dir / "warm", &unused, nullptr);  // opens what is opened once
   const double pictures = double(n) * cameras;
-  double decode = 1e9, best[2] = {1e9, 1e9}, best_diff[2] = {1e9, 1e9};
+  double decode = 1e9, best = 1e9, best_diff = 1e9;
   for (int round = 0; round < rounds; ++round) {
     decode = std::min(decode, DecodeSeconds(jpegs) / double(jpegs.size()));
-    for (int waited = 0; waited < 2; ++waited) {
-      double idle_feeding = 0, feeding = 0, turns = 0, idle_workers = 0, workers = 0;
-      const double idle = loop(false, true, {}, &idle_feeding, nullptr, &idle_workers);
-      const double busy =
-          loop(true, waited == 0, dir / (std::to_string(round) + "-" + std::to_string(waited)), &feeding,
-               &turns, &workers);
-      const double copies = feeding - idle_feeding;
-      const double kernel = std::max(0.0, workers - idle_workers);
-      const double ours = (copies + turns + kernel) / pictures;
-      std::printf(
-          "  round %d, %s: copy and push %.1f us, turns %.1f us, kernel workers %.1f us, process less idle "
-          "%.1f us per picture\n",
-          round, waited ? "writes waited for" : "writes left running", copies / pictures * 1e6,
-          turns / pictures * 1e6, kernel / pictures * 1e6, (busy - idle) / pictures * 1e6);
-      best[waited] = std::min(best[waited], ours);
-      best_diff[waited] = std::min(best_diff[waited], (busy - idle) / pictures);
-    }
+    double idle_feeding = 0, feeding = 0, turns = 0;
+    const double idle = loop(false, {}, &idle_feeding, nullptr);
+    const double busy = loop(true, dir / std::to_string(round), &feeding, &turns);
+    const double copies = feeding - idle_feeding;
+    const double ours = (copies + turns) / pictures;
+    std::printf("  round %d: copy and push %.1f us, turns %.1f us, process less idle %.1f us per picture\n",
+                round, copies / pictures * 1e6, turns / pictures * 1e6, (busy - idle) / pictures * 1e6);
+    best = std::min(best, ours);
+    best_diff = std::min(best_diff, (busy - idle) / pictures);
   }
   fs::remove_all(dir);
   std::printf("%d cameras at 25 pictures a second, %d s\n", cameras, seconds);
-  std::printf("pipeline decode (image::DecodeJpeg):                      %6.1f us CPU per picture\n",
-              decode * 1e6);
+  std::printf("pipeline decode (image::DecodeJpeg):        %6.1f us CPU per picture\n", decode * 1e6);
   std::printf(
-      "avi-mjpeg recording (copy, push, turns, kernel workers): %6.1f us CPU per picture (process less idle: "
-      "%.1f)\n",
-      best[0] * 1e6, best_diff[0] * 1e6);
-  std::printf(
-      "  the same, every write waited for:                       %6.1f us CPU per picture (process less "
-      "idle: %.1f)\n",
-      best[1] * 1e6, best_diff[1] * 1e6);
-  std::printf("ratio recording / decode: %.2f %% (target at most 2 %%)\n", 100 * best[0] / decode);
+      "avi-mjpeg recording (copy, push, turns):    %6.1f us CPU per picture (process less idle: %.1f)\n",
+      best * 1e6, best_diff * 1e6);
+  std::printf("ratio recording / decode: %.2f %% (target at most 2 %%)\n", 100 * best / decode);
   return 0;
 }
 

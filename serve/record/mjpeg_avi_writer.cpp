@@ -82,9 +82,7 @@ void Junk(uint8_t* p, size_t n) {
 
 class MjpegAviWriter final : public SegmentWriter {
  public:
-  MjpegAviWriter(std::string path, const WriterOptions& options) : path_(std::move(path)) {
-    file_options_.leave_running = options.writes_left_running;
-  }
+  explicit MjpegAviWriter(std::string path) : path_(std::move(path)) {}
   ~MjpegAviWriter() override {
     if (file_ && !closed_) Close();
   }
@@ -142,7 +140,7 @@ class MjpegAviWriter final : public SegmentWriter {
  private:
   WriteStatus Open(const image::JpegInfo& info) {
     std::unique_ptr<DirectFile> f;
-    if (WriteStatus s = DirectFile::Create(path_, file_options_, &f); !s.ok()) return failed_ = s;
+    if (WriteStatus s = DirectFile::Create(path_, &f); !s.ok()) return failed_ = s;
     file_ = std::move(f);
     width_ = info.width;
     height_ = info.height;
@@ -214,7 +212,6 @@ class MjpegAviWriter final : public SegmentWriter {
   }
 
   std::string path_;
-  DirectFile::Options file_options_;
   std::unique_ptr<DirectFile> file_;
   int width_ = 0, height_ = 0;
   std::vector<std::array<uint8_t, kIndexEntry>> index_;
@@ -230,8 +227,8 @@ class MjpegAviWriter final : public SegmentWriter {
 
 }  // namespace
 
-std::unique_ptr<SegmentWriter> MakeMjpegAviWriter(const std::string& path, const WriterOptions& options) {
-  return std::make_unique<MjpegAviWriter>(path, options);
+std::unique_ptr<SegmentWriter> MakeMjpegAviWriter(const std::string& path) {
+  return std::make_unique<MjpegAviWriter>(path);
 }
 
 }  // namespace record

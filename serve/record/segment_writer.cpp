@@ -8,7 +8,7 @@ std::unique_ptr<SegmentWriter> MakeSegmentWriter(SegmentFormat format, const std
                                                  const WriterOptions& options) {
   switch (format) {
     case SegmentFormat::kAviMjpeg:
-      return MakeMjpegAviWriter(path, options);
+      return MakeMjpegAviWriter(path);
     case SegmentFormat::kMp4H264:
       return MakeH264Mp4Writer(path, options);
     case SegmentFormat::kAviMp43:

@@ -26,7 +26,6 @@ struct WriterOptions {
   std::chrono::milliseconds key_interval{1000};  // mp4-h264: a key frame this often
   std::chrono::milliseconds fragment{400};       // mp4-h264: a fragment this often
   ViewOptions view;  // mp4-h264, avi-mp43: the camera's view (avi-mjpeg keeps the camera's bytes)
-  bool writes_left_running = true;  // avi-mjpeg: false, every write waits (to compare; direct_file.h)
 };
 
 class SegmentWriter {
