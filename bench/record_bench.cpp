@@ -3,8 +3,9 @@
 //
 //   record_bench mjpeg [cameras] [seconds] [rounds]
 //     "avi-mjpeg": CPU per picture of the recording path (the picture copied
-//     off the stream thread, queued, written to the segment file in the
-//     recorder's turns) against the pipeline's decode of the same picture.
+//     off the stream thread into the recorder's pages as the web host does,
+//     queued, written to the segment file in the recorder's turns) against
+//     the pipeline's decode of the same picture.
 //   record_bench h264 [pictures] [rounds] [preset] [crf]
 //     "mp4-h264": CPU per picture of the writer (JPEG to planes, libx264,
 //     fragmented MP4) against, in the same run,
@@ -43,6 +44,7 @@
 
 #include "platform/image/jpeg.h"
 #include "serve/record/camera_recorder.h"
+#include "serve/record/picture_arena.h"
 #include "serve/record/segment_writer.h"
 #include "tavik/camera.h"
 #include "test_scene.h"
@@ -115,6 +117,8 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
   auto loop = [&](bool record, const fs::path& store, double* feeding, double* turns) {
     record::RecorderPool pool(pool_threads);
     std::vector<std::unique_ptr<record::CameraRecorder>> recs;
+    auto arenas =
+        std::vector<record::PictureArena>(size_t(cameras));  // as the web host copies for its recorders
     for (int c = 0; record && c < cameras; ++c) {
       s.camera = "cam" + std::to_string(c);
       s.storage = store.string();
@@ -130,9 +134,9 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
         // The loop with no recording reads the clocks just the same.
         const double t0 = ThreadCpu();
         if (record)
-          recs[size_t(c)]->Push(record::MakePicture({reinterpret_cast<const uint8_t*>(j.data()), j.size()},
-                                                    std::chrono::steady_clock::now(),
-                                                    std::chrono::system_clock::now(), uint64_t(i)));
+          recs[size_t(c)]->Push(arenas[size_t(c)].Copy({reinterpret_cast<const uint8_t*>(j.data()), j.size()},
+                                                       std::chrono::steady_clock::now(),
+                                                       std::chrono::system_clock::now(), uint64_t(i)));
         feed += ThreadCpu() - t0;
       }
     }
@@ -277,6 +281,7 @@ int Cameras(int count, int seconds, const std::string& format_name) {
   struct Cam {
     std::unique_ptr<tavik::Camera> camera;
     std::unique_ptr<record::CameraRecorder> recorder;
+    record::PictureArena arena;
     std::atomic<uint64_t> received{0};
   };
   std::vector<std::unique_ptr<Cam>> cams;
@@ -300,8 +305,7 @@ int Cameras(int count, int seconds, const std::string& format_name) {
     Cam* raw = c.get();
     c->camera->OnPicture([raw](const tavik::Picture& p) {
       raw->received++;
-      raw->recorder->Push(
-          record::MakePicture(p.jpeg, p.arrived, std::chrono::system_clock::now(), p.sequence));
+      raw->recorder->Push(raw->arena.Copy(p.jpeg, p.arrived, std::chrono::system_clock::now(), p.sequence));
     });
     cams.push_back(std::move(c));
   }

@@ -147,6 +147,7 @@ void CameraHost::TryOpen() {
 void CameraHost::OnPicture(const tavik::Picture& p) {
   arrived_sequence_ = p.sequence;
   arrived_at_ = p.arrived;
+  for (const auto& tap : raw_taps_) tap(p);
   // Copied only while someone watches or waits for a still: a still asked for
   // meanwhile takes the next picture.
   if (raw_->watchers() == 0 && taps_.empty()) return;

@@ -57,6 +57,12 @@ class CameraHost {
   // the newest (the motion picture of MQTT and mail). Add before Start; a
   // tap must only hand the picture on.
   void AddPictureTap(std::function<void(const JpegPtr&)> tap) { taps_.push_back(std::move(tap)); }
+  // Every picture as the control lends it (its bytes live only during the
+  // call), on the stream thread, for a tap that copies them its own way
+  // (the recorder's arena). The host makes no copy for it. Add before Start.
+  void AddRawPictureTap(std::function<void(const tavik::Picture&)> tap) {
+    raw_taps_.push_back(std::move(tap));
+  }
 
   void Start();
   // Asks the worker to end (without waiting); Stop() waits.
@@ -101,6 +107,7 @@ class CameraHost {
   std::shared_ptr<JpegPool> jpegs_ = JpegPool::Make(size_t(4) << 20);
 
   std::vector<std::function<void(const JpegPtr&)>> taps_;
+  std::vector<std::function<void(const tavik::Picture&)>> raw_taps_;
   // Stream thread only: the arrival of the picture being shown.
   uint64_t arrived_sequence_ = 0;
   std::chrono::steady_clock::time_point arrived_at_;

@@ -1,6 +1,8 @@
 #include "serve/record/direct_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +57,79 @@ WriteStatus DirectFile::Append(const void* data, size_t n, const PadFn& pad) {
   return WriteStatus::Ok();
 }
 
+size_t DirectFile::MisplacedBy(const uint8_t* p) const {
+  return (reinterpret_cast<uintptr_t>(p) - size()) % kBlock;
+}
+
+WriteStatus DirectFile::Place(const uint8_t* p, size_t n, std::shared_ptr<const void> keep,
+                              const PadFn& pad) {
+  if (staged_ + n > kBuffer) {
+    if (WriteStatus s = Hand(pad); !s.ok()) return s;
+    if (n > kBuffer - staged_) return Append(p, n, pad);  // more than a buffer's room: copied
+  }
+  if (!placed_.empty()) {
+    Placed& last = placed_.back();
+    if (last.at + last.n == staged_ && last.p + last.n == p && last.keep == keep) {
+      last.n += n;  // the same page, next in it
+      staged_ += n;
+      return WriteStatus::Ok();
+    }
+  }
+  placed_.push_back({staged_, p, n, std::move(keep)});
+  staged_ += n;
+  return WriteStatus::Ok();
+}
+
+WriteStatus DirectFile::WriteStaged(size_t n) {
+  // The blocks placed bytes fill come from where they lie; every other
+  // block, the placed bytes' share of it copied in, from the buffer. The
+  // pieces hold their bytes until the write is done.
+  std::vector<Placed> pieces;
+  pieces.swap(placed_);
+  std::vector<iovec> iov;
+  auto add = [&](const uint8_t* from, size_t len) {
+    if (!iov.empty() && static_cast<uint8_t*>(iov.back().iov_base) + iov.back().iov_len == from)
+      iov.back().iov_len += len;
+    else
+      iov.push_back({const_cast<uint8_t*>(from), len});
+  };
+  size_t block = 0;
+  for (const Placed& pl : pieces) {
+    const size_t first_whole = (pl.at + kBlock - 1) / kBlock * kBlock;
+    const size_t end_whole = (pl.at + pl.n) / kBlock * kBlock;
+    if (end_whole <= first_whole || end_whole > n) {
+      std::memcpy(buf_ + pl.at, pl.p, pl.n);
+      continue;
+    }
+    std::memcpy(buf_ + pl.at, pl.p, first_whole - pl.at);
+    std::memcpy(buf_ + end_whole, pl.p + (end_whole - pl.at), pl.at + pl.n - end_whole);
+    if (first_whole > block) add(buf_ + block, first_whole - block);
+    add(pl.p + (first_whole - pl.at), end_whole - first_whole);
+    block = end_whole;
+  }
+  if (n > block) add(buf_ + block, n - block);
+  // Whole requests, at most IOV_MAX pieces each, and again after a short write.
+  uint64_t offset = written_;
+  for (size_t i = 0; i < iov.size();) {
+    const int count = int(std::min<size_t>(iov.size() - i, IOV_MAX));
+    ssize_t w = ::pwritev(fd_, &iov[i], count, off_t(offset));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return WriteStatus::FromErrno(w < 0 ? errno : ENOSPC, "cannot write " + path_);
+    offset += uint64_t(w);
+    for (size_t left = size_t(w); left > 0;) {
+      if (left >= iov[i].iov_len) {
+        left -= iov[i].iov_len;
+        ++i;
+      } else {
+        iov[i].iov_base = static_cast<uint8_t*>(iov[i].iov_base) + left;
+        iov[i].iov_len -= left;
+        left = 0;
+      }
+    }
+  }
+  return WriteStatus::Ok();
+}
+
 WriteStatus DirectFile::Hand(const PadFn& pad) {
   if (staged_ == 0) return WriteStatus::Ok();
   const size_t whole = staged_ / kBlock * kBlock;
@@ -66,7 +141,7 @@ WriteStatus DirectFile::Hand(const PadFn& pad) {
     pad(buf_ + staged_, room);
     out = staged_ + room;
   }
-  if (WriteStatus s = WriteAt(buf_, out, written_); !s.ok()) return s;
+  if (WriteStatus s = WriteStaged(out); !s.ok()) return s;
   handed_ = written_ + staged_;
   const size_t tail = staged_ - whole;
   std::memmove(buf_, buf_ + whole, tail);
@@ -76,10 +151,10 @@ WriteStatus DirectFile::Hand(const PadFn& pad) {
 }
 
 WriteStatus DirectFile::Finish() {
-  if (direct_) {
+  if (direct_ || !placed_.empty()) {
     // The last, part block through the page cache.
     if (WriteStatus s = Hand([](uint8_t* p, size_t n) { std::memset(p, 0, n); }); !s.ok()) return s;
-    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_DIRECT);
+    if (direct_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_DIRECT);
     direct_ = false;
   }
   if (WriteStatus s = WriteAt(buf_, staged_, written_); !s.ok()) return s;

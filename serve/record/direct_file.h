@@ -8,6 +8,10 @@
 // about half as much as pinning 4 KiB pages. It is kept for the next file
 // (staging_buffers.h).
 //
+// Place appends bytes that stay where they are (a PictureArena's page): the
+// blocks they fill go to the disk from there, with no copy; only the blocks
+// they share with other bytes are put together in the buffer.
+//
 // Hand writes what is staged, padding the last block through `pad` when it
 // is not whole (the next Hand writes that block again, with what followed);
 // Finish writes the rest without padding and leaves the file at its exact
@@ -20,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "serve/record/staging_buffers.h"
 #include "serve/record/write_status.h"
@@ -42,6 +47,12 @@ class DirectFile {
 
   // Stages bytes, handing what is staged over first when the buffer fills.
   WriteStatus Append(const void* data, size_t n, const PadFn& pad);
+  // How far `p` is from lying where Place can write it from: Append that
+  // many bytes first (0: it lies right).
+  size_t MisplacedBy(const uint8_t* p) const;
+  // Appends `n` bytes at `p`, which must lie right, without copying them;
+  // `keep` holds them until they are written.
+  WriteStatus Place(const uint8_t* p, size_t n, std::shared_ptr<const void> keep, const PadFn& pad);
   WriteStatus Hand(const PadFn& pad);
   WriteStatus Finish();
   WriteStatus PutAt(uint64_t offset, const void* data, size_t n);
@@ -56,6 +67,16 @@ class DirectFile {
  private:
   DirectFile() = default;
   WriteStatus WriteAt(const uint8_t* p, size_t n, uint64_t offset);
+  // Writes buf_[0, n) to the file at written_, taking the blocks placed
+  // bytes fill from where they lie.
+  WriteStatus WriteStaged(size_t n);
+
+  struct Placed {
+    size_t at;  // in buf_'s terms
+    const uint8_t* p;
+    size_t n;
+    std::shared_ptr<const void> keep;
+  };
 
   std::string path_;
   int fd_ = -1;
@@ -64,6 +85,7 @@ class DirectFile {
   uint64_t written_ = 0;    // file offset of buf_[0]: always a multiple of kBlock
   size_t staged_ = 0;       // bytes in buf_
   uint64_t handed_ = 0;
+  std::vector<Placed> placed_;  // in order, none overlapping
 };
 
 }  // namespace record

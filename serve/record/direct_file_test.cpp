@@ -58,5 +58,53 @@ TEST(DirectFile, HoldsExactlyWhatWasAppendedAcrossKeptBuffers) {
   }
 }
 
+// Bytes placed where they lie, among bytes appended: each file holds exactly
+// what went in, in order, through hand-overs in the middle of pieces, pieces
+// next to each other in one page (one piece), and a piece smaller than a block.
+TEST(DirectFile, HoldsPlacedBytesWhereTheyFallAmongAppendedOnes) {
+  testing::TempDir tmp;
+  uint8_t* page = staging::Take();
+  ASSERT_NE(page, nullptr);
+  const auto pattern = Pattern(staging::kBytes, 9);
+  std::copy(pattern.begin(), pattern.end(), page);
+  auto keep = std::make_shared<int>(0);
+  // {appended bytes before, where in the page the piece starts, its length, hand after}
+  struct Step {
+    size_t append, from, n;
+    bool hand;
+  };
+  const std::vector<Step> steps = {
+      {224, 1000, 30000, false}, {0, 31000, 5000, true},  // next to the one before
+      {13, 70000, 100, false},   {0, 90001, 9000, true}, {5000, 200000, 123457, false}, {1, 400000, 8, true},
+  };
+  const std::string path = tmp / "placed";
+  std::unique_ptr<DirectFile> f;
+  ASSERT_TRUE(DirectFile::Create(path, &f).ok());
+  std::vector<uint8_t> expected;
+  for (const Step& st : steps) {
+    auto bytes = Pattern(st.append, uint8_t(st.from));
+    ASSERT_TRUE(f->Append(bytes.data(), bytes.size(), Pad).ok());
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+    // What puts the piece where it can be written from.
+    const size_t filler = f->MisplacedBy(page + st.from);
+    auto fill = Pattern(filler, 77);
+    ASSERT_TRUE(f->Append(fill.data(), fill.size(), Pad).ok());
+    expected.insert(expected.end(), fill.begin(), fill.end());
+    ASSERT_EQ(f->MisplacedBy(page + st.from), 0u);
+    ASSERT_TRUE(f->Place(page + st.from, st.n, keep, Pad).ok());
+    expected.insert(expected.end(), page + st.from, page + st.from + st.n);
+    if (st.hand) {
+      ASSERT_TRUE(f->Hand(Pad).ok());
+      EXPECT_EQ(f->handed(), expected.size());
+    }
+  }
+  ASSERT_TRUE(f->Finish().ok());
+  ASSERT_TRUE(f->Close().ok());
+  f.reset();
+  EXPECT_EQ(keep.use_count(), 1) << "the pieces let their bytes go once written";
+  staging::Give(page);
+  EXPECT_EQ(Read(path), expected);
+}
+
 }  // namespace
 }  // namespace record

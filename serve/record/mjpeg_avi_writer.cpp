@@ -1,9 +1,11 @@
 // "avi-mjpeg": the camera's JPEG bytes go into the file as they came, one
 // chunk each (mjpeg_avi_layout.h): no decode, no encode. The file is our own
-// writer's rather than libavformat's muxer's: the pictures are staged in an
-// aligned buffer and handed to the disk twice a second with O_DIRECT
-// (direct_file.h), where a write a picture into the page cache, as the muxer
-// makes them, costs the kernel more CPU than all the rest of recording.
+// writer's rather than libavformat's muxer's: the pictures are handed to the
+// disk twice a second with O_DIRECT (direct_file.h), where a write a picture
+// into the page cache, as the muxer makes them, costs the kernel more CPU
+// than all the rest of recording. Pictures from a PictureArena go from the
+// pages they were copied into, their chunk headers in the room in front;
+// others are staged in the file's buffer.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "serve/record/av_output.h"
 #include "serve/record/direct_file.h"
 #include "serve/record/mjpeg_avi_layout.h"
+#include "serve/record/picture_arena.h"
 #include "serve/record/segment_writer.h"
 #include "serve/record/slot_timeline.h"
 #include "serve/record/writer_factory.h"
@@ -23,6 +26,10 @@ namespace {
 using namespace mjpeg_avi;
 using codec::EncodeLE16;
 using codec::EncodeLE32;
+
+// Empty chunks a picture's front holds beside its own header; more go
+// before it as chunks of their own.
+constexpr int kEmptiesInFront = int(PictureArena::kFront / kChunkHeader) - 1;
 
 void Fourcc(uint8_t* p, const char* f) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(f[i]);
@@ -104,11 +111,15 @@ class MjpegAviWriter final : public SegmentWriter {
     if (!placed) return {WriteError::kTooSoon, "no free slot"};
     const int64_t slot = *placed;
     timeline_.Take(slot);
-    for (; next_slot_ < slot; ++next_slot_) {
-      if (!Chunk(nullptr, 0)) return failed_;  // empty slots
+    if (picture->front && slot - next_slot_ <= kEmptiesInFront) {
+      if (!InPlace(*picture, int(slot - next_slot_))) return failed_;
+    } else {
+      for (; next_slot_ < slot; ++next_slot_) {
+        if (!Chunk(nullptr, 0)) return failed_;  // empty slots
+      }
+      if (!Chunk(picture->jpeg.data(), uint32_t(picture->jpeg.size()))) return failed_;
     }
-    if (!Chunk(picture->jpeg.data(), uint32_t(picture->jpeg.size()))) return failed_;
-    ++next_slot_;
+    next_slot_ = slot + 1;
     largest_ = std::max<uint32_t>(largest_, uint32_t(picture->jpeg.size()));
     ++pictures_;
     return std::chrono::steady_clock::now() - last_hand_ >= AvOutput::kFlushInterval ? Hand()
@@ -149,6 +160,49 @@ class MjpegAviWriter final : public SegmentWriter {
     return Hand();
   }
 
+  // A picture from a PictureArena, written from where it lies: its front
+  // holds a filler, the empty chunks of the slots before it and its own
+  // chunk header, and a filler before it puts it where the direct file can
+  // take its page. False when a write failed on the way.
+  bool InPlace(const StoredPicture& picture, int empties) {
+    if (size_t misplaced = file_->MisplacedBy(picture.front)) {
+      const size_t n = misplaced < DirectFile::kMinPad ? misplaced + DirectFile::kBlock : misplaced;
+      filler_.resize(n);
+      Junk(filler_.data(), n);
+      if (WriteStatus s = file_->Append(filler_.data(), n, Junk); !s.ok()) {
+        Failed(s);
+        return false;
+      }
+    }
+    const uint64_t at = file_->size();
+    const auto size = uint32_t(picture.jpeg.size());
+    uint8_t* q = picture.front;
+    const size_t filler = PictureArena::kFront - kChunkHeader * size_t(empties + 1);
+    if (filler) Junk(q, filler);
+    q += filler;
+    for (int i = 0; i <= empties; ++i, q += kChunkHeader) {
+      const uint32_t n = i == empties ? size : 0;
+      Fourcc(q, "00dc");
+      EncodeLE32(q + 4, n);
+      Index(at + uint64_t(q - picture.front), n);
+    }
+    if (WriteStatus s =
+            file_->Place(picture.front, PictureArena::kFront + size + (size & 1), picture.owner, Junk);
+        !s.ok()) {
+      Failed(s);
+      return false;
+    }
+    return true;
+  }
+
+  void Index(uint64_t at, uint32_t size) {
+    auto& e = index_.emplace_back();
+    Fourcc(e.data(), "00dc");
+    EncodeLE32(e.data() + 4, size ? kAviifKeyframe : 0);
+    EncodeLE32(e.data() + 8, uint32_t(at - kMoviFourcc));
+    EncodeLE32(e.data() + 12, size);
+  }
+
   // Stages one chunk (its header, its bytes, the pad byte of an odd size)
   // and keeps its index entry. False when a write failed on the way.
   bool Chunk(const uint8_t* data, uint32_t size) {
@@ -163,11 +217,7 @@ class MjpegAviWriter final : public SegmentWriter {
       Failed(s);
       return false;
     }
-    auto& e = index_.emplace_back();
-    Fourcc(e.data(), "00dc");
-    EncodeLE32(e.data() + 4, size ? kAviifKeyframe : 0);
-    EncodeLE32(e.data() + 8, uint32_t(at - kMoviFourcc));
-    EncodeLE32(e.data() + 12, size);
+    Index(at, size);
     return true;
   }
 
@@ -215,6 +265,7 @@ class MjpegAviWriter final : public SegmentWriter {
   std::unique_ptr<DirectFile> file_;
   int width_ = 0, height_ = 0;
   std::vector<std::array<uint8_t, kIndexEntry>> index_;
+  std::vector<uint8_t> filler_;
   SlotTimeline timeline_;
   int64_t next_slot_ = 0;
   uint64_t good_ = 0;  // the file's size after the last whole hand-over

@@ -18,6 +18,11 @@ using WallTime = std::chrono::system_clock::time_point;
 struct StoredPicture {
   std::span<const uint8_t> jpeg;
   std::shared_ptr<const void> owner;  // holds the bytes
+  // Pictures from a PictureArena: PictureArena::kFront bytes before `jpeg`,
+  // and the byte after a picture of odd size, that the one writer of the
+  // picture may fill (a file's chunk header in front of the bytes). Null
+  // elsewhere.
+  uint8_t* front = nullptr;
   SteadyTime arrived;
   WallTime wall;
   uint64_t sequence = 0;

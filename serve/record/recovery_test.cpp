@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "serve/record/picture_arena.h"
 #include "serve/record/segment_name.h"
 #include "serve/record/segment_writer.h"
 #include "serve/record/test_pictures.h"
@@ -34,12 +35,15 @@ constexpr int kPerSecond = 25;  // pictures a second
 [[noreturn]] void WriteUntilKilled(SegmentFormat format, const std::string& path, int report_fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   Pictures pics;
+  PictureArena arena;  // copied as the web host's recorders copy them
   auto w = MakeSegmentWriter(format, path, {});
   const auto start = std::chrono::steady_clock::now();
   int32_t taken = 0;
   for (int i = 0; i < 100000; ++i) {
     std::this_thread::sleep_until(start + i * 1000ms / kPerSecond);
-    WriteStatus s = w->Write(pics.At(i), std::chrono::steady_clock::now() - start);
+    const PicturePtr p = pics.At(i);
+    WriteStatus s = w->Write(arena.Copy(p->jpeg, p->arrived, p->wall, p->sequence),
+                             std::chrono::steady_clock::now() - start);
     if (s.error == WriteError::kTooSoon) continue;
     if (!s.ok()) {
       fprintf(stderr, "the writer failed: %s\n", s.text.c_str());

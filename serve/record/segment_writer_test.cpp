@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "serve/record/mp4_fragments.h"
+#include "serve/record/picture_arena.h"
 #include "serve/record/segment_info.h"
 #include "serve/record/slot_timeline.h"
 #include "serve/record/test_pictures.h"
@@ -210,6 +211,49 @@ TEST(H264Writer, KeyFramesAndFragments) {
   EXPECT_TRUE(e.has_moov);
   EXPECT_GE(e.fragments, 12u);
   EXPECT_LE(e.fragments, 13u);
+}
+
+// Pictures from an arena go into the file from where they lie, with their
+// chunk headers and the empty slots before them in their front. The file
+// must hold the same packets at the same times as one made of copied
+// pictures: through regular pictures (an empty slot every few), gaps of up
+// to the four empties a front holds and longer ones, and more pictures than
+// a page holds.
+TEST(MjpegWriter, PicturesWrittenWhereTheyLieMakeTheSameFileAsCopiedOnes) {
+  TempDir tmp;
+  Pictures pics;
+  std::vector<std::chrono::nanoseconds> at;
+  std::chrono::nanoseconds t{0};
+  for (int i = 0; i < 320; ++i) {
+    at.push_back(t);
+    t += i == 40 ? 5 * 33ms : i == 80 ? 200ms : i == 81 ? 134ms : 40ms;
+  }
+  auto write = [&](const std::string& path, bool arena_pictures) {
+    PictureArena arena;
+    auto w = MakeSegmentWriter(SegmentFormat::kAviMjpeg, path, {});
+    for (size_t i = 0; i < at.size(); ++i) {
+      PicturePtr p = pics.At(i);
+      if (arena_pictures) {
+        p = arena.Copy(p->jpeg, p->arrived, p->wall, p->sequence);
+        EXPECT_NE(p->front, nullptr);
+      }
+      ASSERT_TRUE(w->Write(p, at[i]).ok()) << i;
+    }
+    ASSERT_TRUE(w->Close().ok());
+  };
+  const std::string copied = tmp / "copied.avi", placed = tmp / "placed.avi";
+  write(copied, false);
+  write(placed, true);
+  auto packets = [](const std::string& path) {
+    return avi::probe::Run("ffmpeg -v error -i " + avi::probe::Quote(path) +
+                           " -map 0:v -c copy -f framemd5 -");
+  };
+  const std::string want = packets(copied);
+  ASSERT_NE(want.find("0,"), std::string::npos) << want;
+  EXPECT_EQ(packets(placed), want);
+  auto c = CheckFile(placed);
+  EXPECT_EQ(c.packets, long(at.size()));
+  EXPECT_TRUE(c.decodes) << c.errors;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "serve/service/recording_service.h"
 
 #include "serve/log/log.h"
+#include "serve/record/picture_arena.h"
 #include "serve/record/retention_plan.h"
 
 namespace serve {
@@ -67,8 +68,11 @@ RecordingService::RecordingService(const Config& config, CameraSet& cameras, Eve
         pool_.get());
     record::CameraRecorder* r = rec.get();
     if (CameraHost* host = cameras.Find(c.id)) {
-      host->AddPictureTap([r](const JpegPtr& j) {
-        r->Push(record::SharePicture(j, j->bytes, j->arrived, WallOf(j->arrived), j->sequence));
+      // Copied straight into the recorder's pages, where the avi-mjpeg
+      // writer hands them to the disk from.
+      auto arena = std::make_shared<record::PictureArena>();
+      host->AddRawPictureTap([r, arena](const tavik::Picture& p) {
+        r->Push(arena->Copy(p.jpeg, p.arrived, WallOf(p.arrived), p.sequence));
       });
     }
     recorders_[c.id] = std::move(rec);
