@@ -83,7 +83,7 @@ class DirectFile {
   bool direct_ = false;
   uint8_t* buf_ = nullptr;  // staging::kBytes, aligned to them
   uint64_t written_ = 0;    // file offset of buf_[0]: always a multiple of kBlock
-  size_t staged_ = 0;       // bytes in buf_
+  size_t staged_ = 0;       // bytes in buf_ (placed ones leave their room empty until written)
   uint64_t handed_ = 0;
   std::vector<Placed> placed_;  // in order, none overlapping
 };
