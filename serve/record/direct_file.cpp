@@ -97,7 +97,7 @@ WriteStatus DirectFile::WriteStaged(size_t n) {
   for (const Placed& pl : pieces) {
     const size_t first_whole = (pl.at + kBlock - 1) / kBlock * kBlock;
     const size_t end_whole = (pl.at + pl.n) / kBlock * kBlock;
-    if (end_whole <= first_whole || end_whole > n) {
+    if (end_whole <= first_whole) {  // no whole block of its own
       std::memcpy(buf_ + pl.at, pl.p, pl.n);
       continue;
     }
