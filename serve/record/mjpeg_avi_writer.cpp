@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "codec/coding.h"
-#include "platform/image/jpeg.h"
+#include "platform/image/jpeg_frame.h"
 #include "serve/record/av_output.h"
 #include "serve/record/direct_file.h"
 #include "serve/record/mjpeg_avi_layout.h"
@@ -95,8 +95,8 @@ class MjpegAviWriter final : public SegmentWriter {
   }
 
   WriteStatus Write(const PicturePtr& picture, std::chrono::nanoseconds offset) override {
-    image::JpegInfo info;
-    if (image::ReadJpegInfo(picture->jpeg.data(), picture->jpeg.size(), &info) != image::Status::kOk)
+    image::JpegInfo info;  // the bytes are kept as they came: their size and kind is all that is read
+    if (image::ReadJpegFrame(picture->jpeg.data(), picture->jpeg.size(), &info) != image::Status::kOk)
       return {WriteError::kBadPicture, "not a JPEG picture"};
     if (!failed_.ok()) return failed_;
     if (!file_) {
