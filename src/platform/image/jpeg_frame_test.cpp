@@ -67,7 +67,8 @@ TEST(JpegFrame, AgreesWithTheCodecOnEveryKindAndEveryCutOfTheHeader) {
     const size_t scan = FindSegment(jpeg, 0xDA);
     ASSERT_NE(scan, std::string::npos) << name;
     for (size_t cut = 0; cut <= scan + 16 && cut <= jpeg.size(); ++cut)
-      ExpectAgree(Bytes(jpeg.begin(), jpeg.begin() + ptrdiff_t(cut)), name + " cut at " + std::to_string(cut));
+      ExpectAgree(Bytes(jpeg.begin(), jpeg.begin() + ptrdiff_t(cut)),
+                  name + " cut at " + std::to_string(cut));
   }
 }
 
@@ -105,13 +106,16 @@ TEST(JpegFrame, AgreesWithTheCodecOnDamagedHeaders) {
       {"scan names a component the frame lacks", with(sos + 5, {0x77})},
       {"scan names a component twice", with(sos + 7, {good[sos + 5]})},
       {"scan of no components", with(sos + 4, {0})},
-      {"scan before the frame", Spliced(good, dqt, Bytes(good.begin() + ptrdiff_t(sos), good.begin() + ptrdiff_t(sos) + 14))},
-      {"a second frame", Spliced(good, sos, Bytes(good.begin() + ptrdiff_t(sof), good.begin() + ptrdiff_t(sof) + 19))},
+      {"scan before the frame",
+       Spliced(good, dqt, Bytes(good.begin() + ptrdiff_t(sos), good.begin() + ptrdiff_t(sos) + 14))},
+      {"a second frame",
+       Spliced(good, sos, Bytes(good.begin() + ptrdiff_t(sof), good.begin() + ptrdiff_t(sof) + 19))},
   };
   for (auto& d : DamagedVariants(good)) cases.emplace_back(d.name, d.bytes);
   for (const auto& [name, bytes] : cases) {
     // It does not look into the tables, where the codec may find fault.
-    const bool tables = name.find("huffman") != std::string::npos || name.find("quantisation") != std::string::npos;
+    const bool tables =
+        name.find("huffman") != std::string::npos || name.find("quantisation") != std::string::npos;
     if (tables) {
       EXPECT_EQ(Walk(bytes).status, Status::kOk) << name;
       continue;
