@@ -2,10 +2,10 @@
 // gradient, two moving objects, sensor noise; JPEG quality 80):
 //
 //   record_bench mjpeg [cameras] [seconds] [rounds]
-//     "avi-mjpeg": CPU per picture of the recording path (the picture copied
-//     off the stream thread into the recorder's pages as the web host does,
-//     queued, written to the segment file in the recorder's turns) against
-//     the pipeline's decode of the same picture.
+//     "avi-mjpeg": CPU per picture of the recording path (the picture, just
+//     received, copied off the stream thread into the recorder's pages as
+//     the web host does, queued, written to the segment file in the
+//     recorder's turns) against the pipeline's decode of the same picture.
 //   record_bench h264 [pictures] [rounds] [preset] [crf]
 //     "mp4-h264": CPU per picture of the writer (JPEG to planes, libx264,
 //     fragmented MP4) against, in the same run,
@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -109,6 +110,8 @@ double DecodeSeconds(const std::vector<std::string>& jpegs) {
 // CPU less that of the loop with no recording.
 int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
   auto jpegs = MakeJpegs(50);
+  size_t largest = 0;
+  for (const auto& j : jpegs) largest = std::max(largest, j.size());
   const fs::path dir = TempDir();
   const int n = seconds * 25;
   record::RecorderSettings s;
@@ -124,6 +127,7 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
       s.storage = store.string();
       recs.push_back(std::make_unique<record::CameraRecorder>(s, nullptr, &pool));
     }
+    std::vector<uint8_t> received(largest);
     const double cpu0 = Cpu(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     double feed = 0;
@@ -131,10 +135,14 @@ int Mjpeg(int cameras, int seconds, int rounds, int pool_threads) {
       for (int c = 0; c < cameras; ++c) {
         std::this_thread::sleep_until(start + (i * cameras + c) * 40000us / cameras);
         const std::string& j = jpegs[size_t(i + c) % jpegs.size()];
+        // The stream thread has just received the picture: the receive wrote
+        // its bytes, so they lie in that core's cache when the taps see them.
+        // Not counted: a camera that is only watched costs it just the same.
+        std::memcpy(received.data(), j.data(), j.size());
         // The loop with no recording reads the clocks just the same.
         const double t0 = ThreadCpu();
         if (record)
-          recs[size_t(c)]->Push(arenas[size_t(c)].Copy({reinterpret_cast<const uint8_t*>(j.data()), j.size()},
+          recs[size_t(c)]->Push(arenas[size_t(c)].Copy({received.data(), j.size()},
                                                        std::chrono::steady_clock::now(),
                                                        std::chrono::system_clock::now(), uint64_t(i)));
         feed += ThreadCpu() - t0;
