@@ -30,6 +30,17 @@ Status CheckWritable(const std::string& path) {
   return Status();
 }
 
+// Closes the file now, or as soon as the pipeline leaves its recording step
+// with the picture it is writing; false when it is still open after
+// kCloseWait.
+bool CloseRecorderNow(CGif89a3& c) {
+  c.StopRecordingImmediately();
+  const auto deadline = std::chrono::steady_clock::now() + kCloseWait;
+  while (c.rec.RecordingInit.load() == 1 && std::chrono::steady_clock::now() < deadline)
+    c.video.workers.WaitFor(50, [&] { return c.rec.RecordingInit.load() == 0; });
+  return c.rec.RecordingInit.load() == 0;
+}
+
 }  // namespace
 
 Status Camera::StartRecording(const std::filesystem::path& file, const RecordOptions& o) {
@@ -60,7 +71,9 @@ Status Camera::StartRecording(const std::filesystem::path& file, const RecordOpt
   c.StartRecording();
   Status opened = d.watch->WaitRecordingOpen(o.wait);
   if (!opened.ok()) {
-    c.StopRecording();
+    // The wait may have run out while the first picture was going in: the
+    // file is open then, and would stay open until the next picture.
+    if (!CloseRecorderNow(c)) opened = Status(Cause::kBusy, "the recording file did not close in time", path);
     c.put_MotionDetectMode(d.motion_mode_before_recording);
     if (d.recording_started_play) d.StopLocked();
     d.watch->RecordingClosed();
@@ -73,12 +86,7 @@ Result<RecordingInfo> Camera::StopRecording() {
   Impl& d = *impl_;
   CGif89a3& c = *d.control;
   if (c.rec.Recording.load() == 1 || c.rec.RecordingInit.load() == 1) {
-    // Closes now, or as soon as the pipeline leaves its recording step.
-    c.StopRecordingImmediately();
-    const auto deadline = std::chrono::steady_clock::now() + kCloseWait;
-    while (c.rec.RecordingInit.load() == 1 && std::chrono::steady_clock::now() < deadline)
-      c.video.workers.WaitFor(50, [&] { return c.rec.RecordingInit.load() == 0; });
-    if (c.rec.RecordingInit.load() == 1)
+    if (!CloseRecorderNow(c))
       return Status(Cause::kBusy, "the recording file did not close in time",
                     d.watch->recording_file().string());
     c.put_MotionDetectMode(d.motion_mode_before_recording);

@@ -55,4 +55,38 @@ TEST_P(RecordingFigures, BackToBackRecordingsReportTheFramesInTheirFiles) {
   std::filesystem::remove_all(dir);
 }
 
+// A start that gives up while the first picture is going into the file
+// (its wait running out between the file's opening and the pipeline's end
+// with that picture) must leave nothing under way: the next start opens a
+// recording at once, as the record command's retry expects.
+TEST_P(RecordingFigures, AStartThatGivesUpLeavesNoRecordingUnderWay) {
+  SimCamera sim(GetParam(), {}, {.width = 320, .height = 240, .fps = 60});
+  const std::filesystem::path dir =
+      testing::TempDir() + "api_giveup_" + std::to_string(getpid()) + (GetParam() == Kind::kHttp ? "h" : "t");
+  std::filesystem::create_directories(dir);
+  tavik::Camera cam;
+  ASSERT_TRUE(cam.Open(sim.target()).ok());
+  ASSERT_TRUE(cam.Play().ok());
+  ASSERT_TRUE(apitest::Eventually([&] { return cam.counters().pictures >= 2; }));
+  const std::filesystem::path file = dir / "clip.avi";
+  int gave_up = 0;
+  // Waits swept across a picture's time (17 ms at 60 a second), so that
+  // some run out in the middle of the first picture's recording step.
+  for (int i = 0; i < 60; ++i) {
+    SCOPED_TRACE("attempt " + std::to_string(i));
+    tavik::Status s = cam.StartRecording(file, {.wait = std::chrono::milliseconds(i % 20)});
+    if (!s.ok()) {
+      ASSERT_EQ(s.cause(), tavik::Cause::kTimedOut) << s.message();
+      ++gave_up;
+      s = cam.StartRecording(file, {.wait = std::chrono::seconds(5)});
+      ASSERT_TRUE(s.ok()) << s.message();
+    }
+    auto info = cam.StopRecording();
+    ASSERT_TRUE(info.ok()) << info.status().message();
+  }
+  EXPECT_GT(gave_up, 0) << "no start gave up: the sweep missed what it is for";
+  cam.Stop();
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
