@@ -61,7 +61,7 @@ size_t DirectFile::MisplacedBy(const uint8_t* p) const {
   return (reinterpret_cast<uintptr_t>(p) - size()) % kBlock;
 }
 
-WriteStatus DirectFile::Place(const uint8_t* p, size_t n, std::shared_ptr<const void> keep,
+WriteStatus DirectFile::Place(const uint8_t* p, size_t n, const std::shared_ptr<const void>& keep,
                               const PadFn& pad) {
   if (staged_ + n > kBuffer) {
     if (WriteStatus s = Hand(pad); !s.ok()) return s;
@@ -75,7 +75,7 @@ WriteStatus DirectFile::Place(const uint8_t* p, size_t n, std::shared_ptr<const 
       return WriteStatus::Ok();
     }
   }
-  placed_.push_back({staged_, p, n, std::move(keep)});
+  placed_.push_back({staged_, p, n, keep});  // a new piece holds its page; the next in it share that
   staged_ += n;
   return WriteStatus::Ok();
 }

@@ -52,7 +52,7 @@ class DirectFile {
   size_t MisplacedBy(const uint8_t* p) const;
   // Appends `n` bytes at `p`, which must lie right, without copying them;
   // `keep` holds them until they are written.
-  WriteStatus Place(const uint8_t* p, size_t n, std::shared_ptr<const void> keep, const PadFn& pad);
+  WriteStatus Place(const uint8_t* p, size_t n, const std::shared_ptr<const void>& keep, const PadFn& pad);
   WriteStatus Hand(const PadFn& pad);
   WriteStatus Finish();
   WriteStatus PutAt(uint64_t offset, const void* data, size_t n);
