@@ -138,11 +138,15 @@ TEST_F(CameraJobs, VerboseShowsRequestsAndAnswersQuietOnlyData) {
                        tcp + " 4 bytes\ntavik io: < " + tcp + " 70 bytes\n"),
             std::string::npos)
       << r.err;
+  // The picture protocol's greeting comes after the camera was opened. The
+  // event line is written by the Camera's event thread and the wire lines
+  // by its stream thread, so which of the two comes first is not fixed.
   r = Run(RunSnapshotCommand, {"--out", Path("t.jpg"), "--verbose"}, true);
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_NE(r.err.find("tavik snapshot: event state connecting\ntavik snapshot: < " + tcp + " 4 bytes\n"),
-            std::string::npos)
-      << r.err;
+  const size_t opened = r.err.find(", TCP mode\n");
+  ASSERT_NE(opened, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tavik snapshot: < " + tcp + " 4 bytes\n", opened), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tavik snapshot: event state connecting\n", opened), std::string::npos) << r.err;
 
   net::SetWireTraceSink(nullptr);
   r = Run(RunRecordCommand, {"--out", Path("q.avi"), "--seconds", "1", "--quiet"});
